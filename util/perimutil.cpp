@@ -1,0 +1,1 @@
+// Utility library of Perimonitor.
