@@ -1,0 +1,47 @@
+#pragma once
+// The result of one refresh: station -> location code -> channel -> check.
+// Plain value records held by value; the worker builds it row by row with the
+// find-or-append operations below, the views only read it.
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+struct CheckEntry
+{
+    QDateTime checktime; // moment of the check, UTC
+    QDateTime maxtime;   // end of the data the check found; null when it found none
+    double maxitime = 0.0;
+    int state = 0;       // flags & 7: 0 no data, 1 data present, 2..7 data error
+};
+
+struct ChannelEntry
+{
+    QString chan;
+    int gapCount = 0;       // -1: the period has no start; -2: no file ends after the period start
+    double gapLength = 0.0; // seconds
+    QDateTime periodStart;  // UTC; null when the period has no start
+    QDateTime periodEnd;    // UTC moment the refresh began reading
+    QVector<CheckEntry> checks;
+};
+
+struct LocationEntry
+{
+    QString lcode; // a null location code is kept as an empty string
+    QVector<ChannelEntry> channels;
+};
+
+struct StationEntry
+{
+    QString sta;
+    int separatorY = 0; // graph only
+    QVector<LocationEntry> locations;
+};
+
+// Each returns the index of the entry to fill next, appending a new one when the code is not there.
+int findStation(QVector<StationEntry> &stations, const QString &sta);
+int findLocation(StationEntry &station, const QString &lcode);
+int findChannel(LocationEntry &location, const QString &chan, const QDateTime &periodStart,
+                const QDateTime &periodEnd);
+// Always adds a check: before the first check with an equal moment, else at the end.
+int findCheck(QVector<CheckEntry> &checks, const QDateTime &checktime);
