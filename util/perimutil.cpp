@@ -1,1 +1,0 @@
-// Utility library of Perimonitor.
