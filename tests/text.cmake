@@ -1,0 +1,2 @@
+# Text, number, date-time and duration helpers of the utility library.
+pm_add_test(tst_textutil SOURCES tst_textutil.cpp LOCALES C.UTF-8 ru_RU.UTF-8)
