@@ -1,0 +1,1 @@
+# Main window: declaration, configuration file, log, password store, widget helpers.
