@@ -1,0 +1,3 @@
+# Widgets and forms: the main window form, the clickable frame, the graph view, the tab-page
+# manager, window geometry and the text dialog.
+pm_add_test(tst_mainform SOURCES tst_mainform.cpp)
