@@ -12,3 +12,5 @@ void QGraphicsView_m::paintEvent(QPaintEvent* event)
     QGraphicsView::paintEvent(event);
     emit updated();
 }
+
+#include "moc_graphview.cpp"

@@ -34,3 +34,5 @@ void QButtonFrame::mouseReleaseEvent(QMouseEvent* event)
     QFrame::mouseReleaseEvent(event);
     emit clicked();
 }
+
+#include "moc_qbuttonframe.cpp"
