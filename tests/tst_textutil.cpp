@@ -26,6 +26,8 @@ private slots:
     void positions();
     void controls_data();
     void controls();
+    void escapeRoundTrip_data();
+    void escapeRoundTrip();
     void unescapeOdd_data();
     void unescapeOdd();
     void outsideQuotes_data();
@@ -365,6 +367,27 @@ void TestTextUtil::controls()
     QFETCH(QString, trimmed);
     QCOMPARE(dropControls(text), dropped);
     QCOMPARE(trimControlsRight(text), trimmed);
+}
+
+void TestTextUtil::escapeRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+
+    QTest::newRow("tab") << "a\tb" << "a@#$9$#@b";
+    QTest::newRow("starts with control") << "\x01x" << "@#$1$#@x";
+    QTest::newRow("crlf end") << "line\r\n" << "line@#$13$#@@#$10$#@";
+    QTest::newRow("unit separator and nul") << QString("a\x1f") + QChar(0) << "a@#$31$#@@#$0$#@";
+    QTest::newRow("no controls") << "Журнал 1" << "Журнал 1";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestTextUtil::escapeRoundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QCOMPARE(escapeControls(text), escaped);
+    QCOMPARE(unescapeControls(escapeControls(text)), text);
 }
 
 void TestTextUtil::unescapeOdd_data()

@@ -1,5 +1,7 @@
 #include "textutil.h"
 
+#include "formatsettings.h"
+
 #include <QByteArray>
 #include <QTextCodec>
 
@@ -411,6 +413,20 @@ QString trimControlsRight(const QString& text)
     while (n > 0 && isControl(text.at(n - 1)))
         --n;
     return text.left(n);
+}
+
+QString escapeControls(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (isControl(c))
+            out += QStringLiteral("@#$") + localeFormat.locale->toString(int(c.unicode()))
+                   + QStringLiteral("$#@");
+        else
+            out += c;
+    }
+    return out;
 }
 
 QString unescapeControls(const QString& text)
