@@ -1,2 +1,3 @@
 # Text, number, date-time and duration helpers of the utility library.
 pm_add_test(tst_textutil SOURCES tst_textutil.cpp LOCALES C.UTF-8 ru_RU.UTF-8)
+pm_add_test(tst_numbers SOURCES tst_numbers.cpp LOCALES C.UTF-8 ru_RU.UTF-8)
