@@ -1,0 +1,4 @@
+#include "appglobals.h"
+
+QString appDir;
+QTextCodec *fileCodec = nullptr;

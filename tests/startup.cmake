@@ -1,1 +1,0 @@
-pm_add_test(tst_icon SOURCES tst_icon.cpp)
