@@ -1,0 +1,70 @@
+// Free routines over widgets shared by windows and dialogs: palettes, fonts, combo boxes,
+// table cells, placement, child search, eliding, luminance and a file-name chooser.
+// None of them keeps state.
+#ifndef PERIM_WIDGETHELPERS_H
+#define PERIM_WIDGETHELPERS_H
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPalette>
+#include <QString>
+
+class QComboBox;
+class QFontMetrics;
+class QObject;
+class QPainter;
+class QTableWidget;
+class QTableWidgetItem;
+class QWidget;
+
+// Palette, font and window flags.
+void setPaletteColor(QWidget *widget, const QColor &colour, QPalette::ColorRole role);
+void copyParentFontAndPalette(QWidget *widget);
+void removeContextHelpButton(QWidget *window);
+// Family, size and style letters ("b", "i", "u", "s") on font; text colours of palette from
+// colourText ("0x??rrggbb" or a decimal 0xRRGGBB value), else basePalette's window text.
+void styleFontAndPalette(QFont &font, QPalette &palette, const QPalette &basePalette,
+                         const QString &family, int pointSize, const QString &colourText,
+                         const QString &styleLetters);
+QString fontStyleLetters(const QFont &font);
+
+// Combo boxes.
+int insertComboTextSorted(QComboBox *box, const QString &text);
+int selectComboText(QComboBox *box, const QString &text);
+int setComboText(QComboBox *box, const QString &text, bool addMissing, bool sorted);
+
+// Table widgets. The cell and header routines return null for a position outside the table.
+void fitTableColumn(QTableWidget *table, int column);
+void fitTableColumns(QTableWidget *table);
+void resetTableToOneRow(QTableWidget *table);
+void fillTableItems(QTableWidget *table);
+QTableWidgetItem *setCellText(QTableWidget *table, int row, int column, const QString &text);
+QTableWidgetItem *setHeaderText(QTableWidget *table, int column, const QString &text);
+QTableWidgetItem *setRowHeaderText(QTableWidget *table, int row, const QString &text);
+void drawCellArrow(QTableWidget *table, QPainter *painter, int column, int row, bool down);
+
+// Placement.
+void centreVertically(QWidget *widget, QWidget *reference);
+void centreWindow(QWidget *widget, QWidget *reference);
+void fitToWidget(QWidget *container, QWidget *widget, bool fromX, bool fromY, int rightMargin);
+QObject *findChildByName(QObject *parent, const QString &name);
+QString elideToWidth(QString text, int width, const QFontMetrics &metrics);
+
+// Over a list of widgets, in list order.
+void setParentAll(const QList<QWidget *> &widgets, QWidget *parent);
+void setVisibleAll(const QList<QWidget *> &widgets, bool visible);
+void setEnabledAll(const QList<QWidget *> &widgets, bool enabled);
+void setLeftAll(const QList<QWidget *> &widgets, int x);
+void setWidthAll(const QList<QWidget *> &widgets, int width);
+void stackBelow(const QList<QWidget *> &widgets, int gap);
+void chainRightOf(const QList<QWidget *> &widgets, int gap);
+
+// Colour and files.
+int luminance(const QColor &colour);
+Qt::GlobalColor contrastColor(const QColor &background);
+// Modal file dialog; true with the chosen file in chosen when the user accepted.
+bool chooseFileName(const QString &caption, const QString &filters, const QString &currentFile,
+                    int filterNumber, QString &chosen);
+
+#endif
