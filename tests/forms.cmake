@@ -1,3 +1,5 @@
 # Widgets and forms: the main window form, the clickable frame, the graph view, the tab-page
 # manager, window geometry and the text dialog.
 pm_add_test(tst_mainform SOURCES tst_mainform.cpp)
+# On the X server, so that the mouse grab is a real one.
+pm_add_test(tst_buttonframe SOURCES tst_buttonframe.cpp X11)
