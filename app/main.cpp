@@ -2,6 +2,12 @@
 
 #include "startup.h"
 
+#ifdef QT_STATIC
+// A shared Qt loads its ICO reader by itself; a static one needs it named here.
+#include <QtPlugin>
+Q_IMPORT_PLUGIN(QICOPlugin)
+#endif
+
 int main(int argc, char *argv[])
 {
     // The icon resource lives in the application library and must be registered by the program.
