@@ -13,6 +13,7 @@
 #include <QVector>
 #include <atomic>
 
+#include "commandline.h"
 #include "resulttree.h"
 
 class QAction;
@@ -46,6 +47,7 @@ public:
     ~Mainu() override;
 
     MainSettings mainSettings;
+    CommandLine commandLine;
     QVector<StationEntry> stations;
     int started = 0;
     dbthread *thread = nullptr;
