@@ -1,3 +1,9 @@
 # Main window: declaration, configuration file, log, password store, widget helpers.
 pm_add_test(tst_widgethelpers SOURCES tst_widgethelpers.cpp LOCALES C.UTF-8 ru_RU.UTF-8)
 pm_add_test(tst_logfile SOURCES tst_logfile.cpp ZONES UTC Europe/Moscow)
+pm_add_test(tst_passwordstore SOURCES tst_passwordstore.cpp)
+set_tests_properties(tst_passwordstore PROPERTIES RESOURCE_LOCK keychain)
+# The same program without a reachable session bus: every call must fail, and soon.
+add_test(NAME tst_passwordstore:nostore COMMAND tst_passwordstore)
+set_tests_properties(tst_passwordstore:nostore PROPERTIES TIMEOUT 60 ENVIRONMENT
+  "TZ=UTC;LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_QPA_PLATFORM=offscreen;PM_EXPECT_NO_STORE=1;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/perimonitor-bus")
