@@ -4,3 +4,4 @@ pm_add_test(tst_mainform SOURCES tst_mainform.cpp)
 # On the X server, so that the mouse grab is a real one.
 pm_add_test(tst_buttonframe SOURCES tst_buttonframe.cpp X11)
 pm_add_test(tst_tabpages SOURCES tst_tabpages.cpp)
+pm_add_test(tst_windowgeometry SOURCES tst_windowgeometry.cpp)

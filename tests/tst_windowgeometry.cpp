@@ -1,0 +1,261 @@
+#include <QtTest>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include "windowgeometry.h"
+
+class TestWindowGeometry : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    int n = 0;
+
+    // A fresh ini store for each case.
+    QString iniPath() { return dir.filePath(QString("geo%1.ini").arg(++n)); }
+
+    static QRect avail() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    static void store(QSettings& s, const QVariantMap& keys)
+    {
+        s.beginGroup("window");
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            s.setValue(it.key(), it.value());
+        s.endGroup();
+    }
+
+    // The group as it stands in the file: key order and values.
+    static QStringList fileLines(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList r;
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (!l.trimmed().isEmpty())
+                r << QString::fromUtf8(l.trimmed());
+        r.sort(); // the ini file keeps its keys sorted
+        return r;
+    }
+
+private slots:
+    // Which screen a window is saved on, and with what values.
+    void keys_data()
+    {
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<QPoint>("pos");
+        QTest::addColumn<int>("primary");
+        QTest::addColumn<int>("screenOfPos");
+        QTest::addColumn<QString>("expected"); // state w h x y monitor
+        // Two screens side by side: 1920x1040 at (0,0), 1280x1024 at (1920,0).
+        QTest::newRow("normal") << false << QPoint(-50, 20) << 0 << 1 << "norm 640 480 -50 20 1";
+        QTest::newRow("max, frame outside the corner") << true << QPoint(-8, -8) << 0 << 0 << "max 1920 1040 0 0 0";
+        QTest::newRow("max, 29 off") << true << QPoint(1920 - 29, 29) << 0 << 0 << "max 1280 1024 1920 0 1";
+        QTest::newRow("max, 29 off on both axes") << true << QPoint(1949, -29) << 0 << 0 << "max 1280 1024 1920 0 1";
+        QTest::newRow("max, 30 off") << true << QPoint(1950, 0) << 0 << 1 << "max 1920 1040 0 0 0";
+        QTest::newRow("max, 30 off vertically") << true << QPoint(1920, 30) << 0 << 1 << "max 1920 1040 0 0 0";
+        QTest::newRow("max, no screen, other primary") << true << QPoint(900, 500) << 1 << 0 << "max 1280 1024 1920 0 1";
+    }
+    void keys()
+    {
+        QFETCH(bool, maximized);
+        QFETCH(QPoint, pos);
+        QFETCH(int, primary);
+        QFETCH(int, screenOfPos);
+        QFETCH(QString, expected);
+        const QVector<QRect> screens{QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 1024)};
+        const WindowGeometryKeys k = windowGeometryKeys(maximized, pos, QSize(640, 480), screens, primary, screenOfPos);
+        QCOMPARE(QString("%1 %2 %3 %4 %5 %6").arg(k.state).arg(k.width).arg(k.height).arg(k.x).arg(k.y).arg(k.monitor),
+                 expected);
+    }
+
+    void firstScreenWins()
+    {
+        const QVector<QRect> mirrored{QRect(0, 0, 1024, 768), QRect(0, 0, 1920, 1080)};
+        QCOMPARE(windowGeometryKeys(true, QPoint(0, 0), QSize(1, 1), mirrored, 1, 1).monitor, 0);
+    }
+
+    void minimum_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("own");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("caller's") << 300 << 500 << 300;
+        QTest::newRow("caller's 1") << 1 << 500 << 1;
+        QTest::newRow("window's own") << -1 << 500 << 500;
+        QTest::newRow("zero is none") << 0 << 0 << 1440;
+        QTest::newRow("three quarters") << -1 << 0 << 1440;
+    }
+    void minimum()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, own);
+        QFETCH(int, expected);
+        QCOMPARE(effectiveMinimum(asked, own, 1920), expected);
+    }
+
+    void fit_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<QRect>("expected");
+        const QRect a(0, 0, 1920, 1040);
+        const QRect b(100, 50, 1280, 1024); // a screen that does not start at (0,0)
+        QTest::newRow("fits") << a << QRect(100, 50, 800, 600) << QRect(100, 50, 800, 600);
+        QTest::newRow("tiny fits") << a << QRect(10, 10, 5, 5) << QRect(10, 10, 5, 5);
+        QTest::newRow("exactly the area") << a << QRect(0, 0, 1920, 1040) << QRect(0, 0, 1920, 1040);
+        QTest::newRow("left of the area") << a << QRect(-100, 50, 800, 600) << QRect(0, 50, 800, 600);
+        QTest::newRow("past the right edge") << a << QRect(1500, 50, 800, 600) << QRect(1500, 50, 420, 600);
+        QTest::newRow("room below the minimum") << a << QRect(1800, 50, 800, 600) << QRect(1620, 50, 300, 600);
+        QTest::newRow("wider than the area") << a << QRect(-100, 0, 3000, 600) << QRect(0, 0, 1920, 600);
+        QTest::newRow("minimum wider than the area") << a << QRect(0, 0, 3000, 600) << QRect(0, 0, 1920, 600);
+        QTest::newRow("above the area") << a << QRect(10, -5, 800, 600) << QRect(10, 0, 800, 600);
+        QTest::newRow("past the bottom") << a << QRect(10, 900, 800, 300) << QRect(10, 840, 800, 200);
+        QTest::newRow("offset area, left") << b << QRect(50, 60, 400, 300) << QRect(100, 60, 400, 300);
+        QTest::newRow("offset area, right") << b << QRect(1300, 60, 400, 300) << QRect(1080, 60, 300, 300);
+        QTest::newRow("offset area, right, room enough") << b << QRect(1000, 60, 400, 300) << QRect(1000, 60, 380, 300);
+        QTest::newRow("offset area, top") << b << QRect(200, 0, 400, 300) << QRect(200, 50, 400, 300);
+        QTest::newRow("huge stored values") << a << QRect(2147483000, 0, 2000, 100) << QRect(1620, 0, 300, 100);
+    }
+    void fit()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, wanted);
+        QFETCH(QRect, expected);
+        QCOMPARE(fitWindowRect(wanted, available, 300, 200), expected);
+    }
+
+    void minimumWiderThanArea()
+    {
+        // The window may then begin left of the area: it ends at the right edge.
+        QCOMPARE(fitWindowRect(QRect(0, 0, 3000, 100), QRect(0, 0, 1920, 1040), 2500, 10), QRect(-580, 0, 2500, 100));
+    }
+
+    // With nothing stored the window opens normal at three quarters of the area, centred.
+    void emptyGroup()
+    {
+        const QRect a = avail();
+        QSettings s(iniPath(), QSettings::IniFormat);
+        QWidget w;
+        restoreWindowGeometry(&w, s, "window", -1, -1);
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.isMaximized());
+        const int ww = (3 * a.width()) / 4, hh = (3 * a.height()) / 4;
+        QCOMPARE(w.size(), QSize(ww, hh));
+        QCOMPARE(w.pos(), QPoint((a.width() - ww) / 2 + a.left(), (a.height() - hh) / 2 + a.top()));
+        QVERIFY(s.childGroups().isEmpty());
+    }
+
+    // Stored values that are missing, out of range or odd, on the offscreen screen's area.
+    void restoreNormal_data()
+    {
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::addColumn<int>("minWidth");
+        QTest::addColumn<int>("ownMinWidth");
+        QTest::addColumn<QRect>("expected");
+        const QRect a = avail();
+        const int L = a.left(), T = a.top(), W = a.width(), H = a.height();
+        const int dh = (3 * H) / 4;
+        // A width given alone: x centres it, the height is the default.
+        const QRect centred((W - 400) / 2 + L, (H - dh) / 2 + T, 400, dh);
+        QTest::newRow("width alone") << QVariantMap{{"winwidth", 400}} << -1 << 0 << centred;
+        QTest::newRow("monitor -3 is screen 0") << QVariantMap{{"monitor", -3}, {"winwidth", 400}} << -1 << 0 << centred;
+        QTest::newRow("monitor of no screen") << QVariantMap{{"monitor", 7}, {"winwidth", 400}} << -1 << 0 << centred;
+        QTest::newRow("x left of the area") << QVariantMap{{"winx", L - 100}, {"winy", T + 10}, {"winwidth", 300}, {"winheight", 200}}
+                                            << -1 << 0 << QRect(L, T + 10, 300, 200);
+        QTest::newRow("state in other case") << QVariantMap{{"winstate", "MAX"}, {"winx", 5}, {"winy", 6}, {"winwidth", 300}, {"winheight", 200}}
+                                             << -1 << 0 << QRect(5, 6, 300, 200);
+        QTest::newRow("other state") << QVariantMap{{"winstate", "maximized"}, {"winx", 5}, {"winy", 6}, {"winwidth", 300}, {"winheight", 200}}
+                                     << -1 << 0 << QRect(5, 6, 300, 200);
+        // Overflowing the right edge: 100 pixels of room for a width of 400; the minimum decides.
+        const QVariantMap over{{"winx", L + W - 100}, {"winy", T}, {"winwidth", 400}, {"winheight", 100}};
+        QTest::newRow("room enough") << over << 50 << 0 << QRect(L + W - 100, T, 100, 100);
+        QTest::newRow("caller's minimum") << over << 200 << 150 << QRect(L + W - 200, T, 200, 100);
+        QTest::newRow("window's own minimum") << over << -1 << 500 << QRect(L + W - 500, T, 500, 100);
+        QTest::newRow("three quarters") << over << -1 << 0 << QRect(L + W - (3 * W) / 4, T, (3 * W) / 4, 100);
+    }
+    void restoreNormal()
+    {
+        QFETCH(QVariantMap, stored);
+        QFETCH(int, minWidth);
+        QFETCH(int, ownMinWidth);
+        QFETCH(QRect, expected);
+        QSettings s(iniPath(), QSettings::IniFormat);
+        store(s, stored);
+        QWidget w;
+        if (ownMinWidth)
+            w.setMinimumWidth(ownMinWidth);
+        restoreWindowGeometry(&w, s, "window", minWidth, -1);
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.isMaximized());
+        QCOMPARE(w.size(), expected.size());
+        QCOMPARE(w.pos(), expected.topLeft());
+    }
+
+    // Save writes the six keys; restore brings the window back where it was.
+    void roundTripNormal()
+    {
+        const QString path = iniPath();
+        {
+            QWidget w;
+            w.resize(300, 200);
+            w.move(50, 40);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QSettings s(path, QSettings::IniFormat);
+            saveWindowGeometry(&w, s, "window");
+            s.sync();
+            QCOMPARE(s.status(), QSettings::NoError);
+        }
+        QCOMPARE(fileLines(path), (QStringList{"[window]", "monitor=0", "winheight=200", "winstate=norm", "winwidth=300",
+                                               "winx=50", "winy=40"}));
+        QSettings s(path, QSettings::IniFormat);
+        QWidget w2;
+        restoreWindowGeometry(&w2, s, "window", -1, -1);
+        QCOMPARE(w2.size(), QSize(300, 200));
+        QCOMPARE(w2.pos(), QPoint(50, 40));
+        QVERIFY(!w2.isMaximized());
+    }
+
+    void roundTripMaximized()
+    {
+        const QRect a = avail();
+        const QString path = iniPath();
+        {
+            QWidget w;
+            w.resize(300, 200);
+            w.move(50, 40);
+            w.showMaximized();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTRY_VERIFY(w.isMaximized());
+            QSettings s(path, QSettings::IniFormat);
+            saveWindowGeometry(&w, s, "window");
+        }
+        QCOMPARE(fileLines(path), (QStringList{"[window]", "monitor=0", QString("winheight=%1").arg(a.height()), "winstate=max",
+                                               QString("winwidth=%1").arg(a.width()), QString("winx=%1").arg(a.left()),
+                                               QString("winy=%1").arg(a.top())}));
+        QSettings s(path, QSettings::IniFormat);
+        QWidget w2;
+        restoreWindowGeometry(&w2, s, "window", -1, -1);
+        QVERIFY(w2.isVisible());
+        QTRY_VERIFY(w2.isMaximized());
+        // Un-maximised it keeps the screen's area it was given before maximising.
+        w2.showNormal();
+        QTRY_VERIFY(!w2.isMaximized());
+        QCOMPARE(w2.size(), a.size());
+
+        // Saved again while maximised, the values do not change.
+        w2.showMaximized();
+        QTRY_VERIFY(w2.isMaximized());
+        const QString again = iniPath();
+        {
+            QSettings s2(again, QSettings::IniFormat);
+            saveWindowGeometry(&w2, s2, "window");
+        }
+        QCOMPARE(fileLines(again), fileLines(path));
+    }
+};
+
+QTEST_MAIN(TestWindowGeometry)
+#include "tst_windowgeometry.moc"

@@ -1,0 +1,158 @@
+#include "windowgeometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace {
+
+int primaryScreenNumber()
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const int n = screens.indexOf(QGuiApplication::primaryScreen());
+    return n < 0 ? 0 : n;
+}
+
+QVector<QRect> availableRects()
+{
+    QVector<QRect> r;
+    for (QScreen* s : QGuiApplication::screens())
+        r << s->availableGeometry();
+    return r;
+}
+
+// The available rectangle of a screen number; a number that names no screen gives the primary's.
+QRect availableRect(int number)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (number >= 0 && number < screens.size())
+        return screens.at(number)->availableGeometry();
+    if (QScreen* p = QGuiApplication::primaryScreen())
+        return p->availableGeometry();
+    return QRect(0, 0, 0, 0);
+}
+
+// The screen that holds a point; a point on no screen means the primary screen.
+int screenNumberAt(const QPoint& p)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const int n = screens.indexOf(QGuiApplication::screenAt(p));
+    return n < 0 ? primaryScreenNumber() : n;
+}
+
+// Fits one axis: position p and size s into [start, start + room).
+void fitAxis(int& p, int& s, int start, int room, int minimum)
+{
+    // In 64 bits: the stored values come from a file and may be anything.
+    if (p < start)
+        p = start;
+    if (qint64(p) + s > qint64(start) + room) {
+        const qint64 left = qint64(start) + room - p;
+        s = int(left);
+        if (left < minimum) {
+            p = int(p + left - minimum);
+            s = minimum;
+        }
+    }
+}
+
+} // namespace
+
+WindowGeometryKeys windowGeometryKeys(bool maximized, const QPoint& framePos, const QSize& clientSize,
+                                      const QVector<QRect>& available, int primary, int screenOfPos)
+{
+    WindowGeometryKeys k;
+    if (maximized) {
+        k.state = QStringLiteral("max");
+        int chosen = -1;
+        for (int i = 0; i < available.size(); ++i) {
+            const QRect& a = available.at(i);
+            if (std::abs(a.left() - framePos.x()) <= 29 && std::abs(a.top() - framePos.y()) <= 29) {
+                chosen = i;
+                break;
+            }
+        }
+        if (chosen < 0)
+            chosen = primary;
+        const QRect a = chosen >= 0 && chosen < available.size() ? available.at(chosen) : QRect(0, 0, 0, 0);
+        k.width = a.width();
+        k.height = a.height();
+        k.x = a.left();
+        k.y = a.top();
+        k.monitor = chosen;
+    } else {
+        k.state = QStringLiteral("norm");
+        k.width = clientSize.width();
+        k.height = clientSize.height();
+        k.x = framePos.x();
+        k.y = framePos.y();
+        k.monitor = screenOfPos;
+    }
+    return k;
+}
+
+int effectiveMinimum(int asked, int own, int available)
+{
+    if (asked >= 1)
+        return asked;
+    if (own >= 1)
+        return own;
+    return (3 * available) / 4;
+}
+
+QRect fitWindowRect(const QRect& wanted, const QRect& available, int minWidth, int minHeight)
+{
+    int x = wanted.x(), y = wanted.y(), w = wanted.width(), h = wanted.height();
+    fitAxis(x, w, available.left(), available.width(), minWidth);
+    fitAxis(y, h, available.top(), available.height(), minHeight);
+    return QRect(x, y, w, h);
+}
+
+void saveWindowGeometry(QWidget* window, QSettings& settings, const QString& group)
+{
+    const QPoint pos = window->pos();
+    const QSize size(window->width(), window->height());
+    const WindowGeometryKeys k = windowGeometryKeys(window->windowState() & Qt::WindowMaximized, pos, size,
+                                                    availableRects(), primaryScreenNumber(), screenNumberAt(pos));
+    settings.beginGroup(group);
+    settings.setValue(QStringLiteral("winstate"), k.state);
+    settings.setValue(QStringLiteral("winwidth"), k.width);
+    settings.setValue(QStringLiteral("winheight"), k.height);
+    settings.setValue(QStringLiteral("winx"), k.x);
+    settings.setValue(QStringLiteral("winy"), k.y);
+    settings.setValue(QStringLiteral("monitor"), k.monitor);
+    settings.endGroup();
+}
+
+void restoreWindowGeometry(QWidget* window, QSettings& settings, const QString& group,
+                           int minWidth, int minHeight)
+{
+    settings.beginGroup(group);
+    int monitor = settings.value(QStringLiteral("monitor"), primaryScreenNumber()).toInt();
+    if (monitor < 0)
+        monitor = 0;
+    const QRect a = availableRect(monitor);
+    const int L = a.left(), T = a.top(), W = a.width(), H = a.height();
+    const int w = settings.value(QStringLiteral("winwidth"), (3 * W) / 4).toInt();
+    const int h = settings.value(QStringLiteral("winheight"), (3 * H) / 4).toInt();
+    const int x = settings.value(QStringLiteral("winx"), (W - w) / 2 + L).toInt();
+    const int y = settings.value(QStringLiteral("winy"), (H - h) / 2 + T).toInt();
+    const QString state = settings.value(QStringLiteral("winstate"), QStringLiteral("norm")).toString();
+    settings.endGroup();
+
+    if (state == QLatin1String("max")) {
+        window->resize(w, h);
+        window->move(x, y);
+        window->showMaximized();
+        return;
+    }
+    window->showNormal();
+    const QRect r = fitWindowRect(QRect(x, y, w, h), a,
+                                  effectiveMinimum(minWidth, window->minimumSize().width(), W),
+                                  effectiveMinimum(minHeight, window->minimumSize().height(), H));
+    window->resize(r.width(), r.height());
+    window->move(r.x(), r.y());
+}
