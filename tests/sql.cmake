@@ -1,0 +1,5 @@
+# SQL execution, the signalling query, message hooks and the shared ODBC test environment.
+pm_add_test(tst_sqlexec SOURCES tst_sqlexec.cpp)
+pm_add_test(tst_esqlquery SOURCES tst_esqlquery.cpp)
+pm_add_test(tst_messages SOURCES tst_messages.cpp)
+pm_add_test(tst_testsupport SOURCES tst_testsupport.cpp ZONES UTC Europe/Moscow Europe/Berlin)
