@@ -1,0 +1,62 @@
+#pragma once
+// The HTML report: a main page with a grid of every channel in its channel colour, one page
+// per channel with its checks grouped by date, and the error page after a failed refresh.
+// The pages are built from the result tree and a small options record; nothing here reads
+// a widget.
+
+#include "resulttree.h"
+#include "viewrules.h"
+
+#include <QString>
+#include <QVector>
+
+class QTextCodec;
+
+struct ReportOptions
+{
+    QString htmlFile;          // the main page
+    QString htmlBase;          // htmlFile without its extension; page n is htmlBase + n + ".htm"
+    QString odbc;              // data source named in the title line
+    int view = FullView;       // viewtype
+    int choice = YellowWhenMixed; // chcolor
+    bool onlyNoData = false;   // list only channels with a check not in state 1
+    bool headTags = false;     // write <html>, <head>, <body> and the refresh tag
+    int mainColumns = 1;       // columns of the main grid
+    int checkColumns = 1;      // columns of a channel page's check grids
+    bool autoRefresh = false;  // auto-update is on: the main page carries a refresh tag
+    qint64 refreshSeconds = 0; // the auto-update interval in seconds
+    SwatchColors colors;
+    QTextCodec *codec = nullptr; // page code page; windows-1251 when null
+};
+
+// &, <, > and " as character references; everything else unchanged.
+QString htmlEscape(const QString &text);
+
+// The item that stands at each position of a grid of count items in columns columns,
+// filled column by column: the columns hold consecutive runs of items, the first
+// columns one item more when count is not a multiple. Positions are read row by row.
+QVector<int> columnMajorOrder(int count, int columns);
+
+// Head of the main page (with the refresh tag), head of a channel page, and the footer;
+// all three empty without head tags.
+QString mainPageHead(const ReportOptions &options);
+QString channelPageHead(const ReportOptions &options);
+QString pageFooter(const ReportOptions &options);
+
+// The error page: the main head, the error note and the escaped error text.
+QString errorPageText(const QString &errorText, const ReportOptions &options);
+
+// A channel's own page; writer, when given, is shared by the pages of one report.
+QString channelPageText(const QString &sta, const QString &lcode, const ChannelEntry &channel,
+                        const ReportOptions &options, CheckTextWriter *writer = nullptr);
+
+// File name of channel page number n.
+QString channelPagePath(const QString &htmlBase, int number);
+
+// Writes the report: the error page when dbError is set, otherwise the main page and the
+// channel pages. Every page replaces its file in one step, so a reader never sees a page
+// half written. Returns false when the main page could not be written (the old one then
+// stays); a channel page that cannot be written gets no link and its number passes to the
+// next channel.
+bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+                 const ReportOptions &options);
