@@ -5,7 +5,23 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QThread>
+#include <QVector>
 #include <atomic>
+
+#include "resulttree.h"
+
+// Where a refresh puts what it read: the result tree, the views' up-to-date flags and the
+// error state. By default these are the main window's members of the same names.
+struct RefreshOutput
+{
+    QVector<StationEntry> *stations = nullptr;
+    std::atomic<bool> *graphOk = nullptr;
+    std::atomic<bool> *treeOk = nullptr;
+    std::atomic<bool> *htmlOk = nullptr;
+    std::atomic<bool> *dbError = nullptr;
+    QString *errorText = nullptr;
+    QString *errorQuery = nullptr;
+};
 
 class dbthread : public QThread
 {
@@ -18,6 +34,12 @@ public:
     int periodUnit = 0;
     QString odbc, user, password;
 
+    // When set before the start, the refresh writes here instead of into the main window.
+    RefreshOutput *output = nullptr;
+
+    // Seconds an unreachable server may take to refuse a login.
+    static const int loginTimeoutSeconds = 10;
+
 signals:
     void logg(QString text, char level);
 
@@ -26,7 +48,20 @@ protected:
 
 public:
     bool opendb(QSqlDatabase &db, const QString &source, const QString &user, const QString &password);
+
+private:
+    bool resolveOutput();
+    void refresh(QSqlDatabase &db);
+    bool channelGaps(QSqlQuery &files, ChannelEntry &channel, const QString &sta, const QString &chan,
+                     const QVariant &lcode, double startSeconds, QString &prepared);
+    void fail(const QString &query);
+
+    RefreshOutput out;
 };
 
 // Seconds of a count in a unit: 0 seconds, 1 minutes, 2 hours, 3 days, other: calendar months back from today.
 qint64 unitSeconds(int count, int unit);
+
+// The file-list statement of one channel: station, channel, (location code,) period start bound
+// in that order. A location code that is null or "??" matches files whose code is null or "??".
+QString fileListStatement(bool anyUnknownLocation);

@@ -16,24 +16,6 @@ void Mainu::flushLog() {}
 void Mainu::mtimeout2() {}
 void Mainu::on_pushButton_7_clicked() {}
 
-// ---- refresh
-void Mainu::dbthfin() {}
-void Mainu::on_l3_valueChanged(int) {}
-void Mainu::on_per_valueChanged(int) {}
-void Mainu::on_autoupd_valueChanged(int) {}
-void Mainu::on_perunit_currentIndexChanged(int) {}
-void Mainu::on_updunit_currentIndexChanged(int) {}
-void Mainu::on_updnow_clicked() {}
-void Mainu::mtimeout() {}
-void Mainu::timerEvent(QTimerEvent *) {}
-void Mainu::restartAutoUpdate() {}
-void Mainu::startRefresh() {}
-void Mainu::refreshViews(bool) {}
-void Mainu::applyAutoUpdateUnit(int) {}
-void Mainu::applyPeriodUnit(int) {}
-int Mainu::periodUnitIndex() { return 0; }
-int Mainu::periodValue() { return 0; }
-
 // ---- views
 QColor Mainu::stateColor(int, Qt::GlobalColor *) { return QColor(); }
 QColor Mainu::channelColor(const QVector<CheckEntry> &, int, int, Qt::GlobalColor *) { return QColor(); }

@@ -1,0 +1,148 @@
+// Refresh control: starting the worker, taking its end, the auto-update timer and the
+// one-second status line with the clock on the refresh button.
+#include "mainu.h"
+
+#include <QTimer>
+#include <QTimerEvent>
+
+#include "dbthread.h"
+#include "formatsettings.h"
+#include "refreshtext.h"
+#include "ui_mainu.h"
+
+namespace {
+
+// The controls whose change would alter a running refresh's input or its views.
+QList<QWidget *> refreshLockedControls(Ui_Mainu *ui)
+{
+    return {ui->perunit, ui->viewtype, ui->pushButton_5, ui->updnow, ui->c_green,
+            ui->c_yellow, ui->c_red, ui->c_azure, ui->c_gray};
+}
+
+} // namespace
+
+void Mainu::startRefresh()
+{
+    ui->per->setEnabled(false);
+    for (QWidget *w : refreshLockedControls(ui))
+        w->setEnabled(false);
+
+    thread->periodCount = periodValue();
+    thread->periodUnit = periodUnitIndex();
+    thread->odbc = mainSettings.odbc;
+    thread->user = mainSettings.user;
+    thread->password = mainSettings.password;
+
+    thread->busy = true;
+    thread->start(QThread::InheritPriority);
+}
+
+void Mainu::on_updnow_clicked()
+{
+    if (thread->isRunning())
+        return;
+    autoUpdateTimer->stop();
+    startRefresh();
+}
+
+void Mainu::mtimeout()
+{
+    if (thread->isRunning())
+        return;
+    // An interval longer than one timer period takes several: wait on until nextUpdate.
+    const qint64 left = QDateTime::currentDateTimeUtc().msecsTo(nextUpdate);
+    if (ui->updunit->currentIndex() != 0 && left > 0) {
+        autoUpdateTimer->start(autoUpdateWait(left));
+        return;
+    }
+    autoUpdateTimer->stop();
+    startRefresh();
+}
+
+void Mainu::dbthfin()
+{
+    ui->per->setEnabled(ui->perunit->currentIndex() != 0);
+    for (QWidget *w : refreshLockedControls(ui))
+        w->setEnabled(true);
+    refreshViews(false);
+    restartAutoUpdate();
+    ui->label_5->setText(dateTimeText(localeFormat, QDateTime::currentDateTimeUtc()) + QStringLiteral(" (UTC)"));
+}
+
+void Mainu::refreshViews(bool keepScene)
+{
+    if (!started || !thread || thread->busy)
+        return;
+    if (!dbError)
+        drawGraph(keepScene);
+    fillTree();
+    writeHtml();
+}
+
+void Mainu::restartAutoUpdate()
+{
+    if (!started)
+        return;
+    const qint64 s = unitSeconds(ui->autoupd->value(), ui->updunit->currentIndex());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (ui->updunit->currentIndex() != 0)
+        autoUpdateTimer->start(autoUpdateWait(s * 1000));
+    else
+        autoUpdateTimer->stop();
+    nextUpdate = now.addSecs(s);
+}
+
+void Mainu::applyAutoUpdateUnit(int unitIndex)
+{
+    ui->autoupd->setEnabled(unitIndex != 0);
+    restartAutoUpdate();
+}
+
+void Mainu::applyPeriodUnit(int unitIndex)
+{
+    ui->per->setEnabled(unitIndex != 0);
+}
+
+int Mainu::periodUnitIndex()
+{
+    return ui->perunit->currentIndex();
+}
+
+int Mainu::periodValue()
+{
+    return ui->per->value();
+}
+
+void Mainu::on_autoupd_valueChanged(int)
+{
+    applyAutoUpdateUnit(ui->updunit->currentIndex());
+}
+
+void Mainu::on_updunit_currentIndexChanged(int index)
+{
+    applyAutoUpdateUnit(index);
+}
+
+void Mainu::on_per_valueChanged(int)
+{
+    applyPeriodUnit(ui->perunit->currentIndex());
+}
+
+void Mainu::on_perunit_currentIndexChanged(int index)
+{
+    applyPeriodUnit(index);
+}
+
+void Mainu::on_l3_valueChanged(int value)
+{
+    if (started)
+        ui->scale1->setValue(value);
+}
+
+void Mainu::timerEvent(QTimerEvent *)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    ui->label_11->setText(refreshStatusText(thread && thread->isRunning(), ui->updunit->currentIndex() != 0, now,
+                                            nextUpdate, dbError));
+    ui->updnow->setText(clockButtonText(localeFormat, now));
+}
