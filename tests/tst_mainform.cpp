@@ -924,7 +924,7 @@ private slots:
         QVERIFY(geo(h.ui.frame).bottom() < geo(h.ui.pushButton_5).top());
 
         if (!qEnvironmentVariableIsEmpty("PM_FORM_SHOT")) {
-            for (int i : {1, 0, 2, 3}) {
+            for (int i : {1, 0, 2, 3, 4, 5}) {
                 h.ui.tabWidget->setCurrentIndex(i);
                 QTest::qWait(50);
                 h.grab().save(qEnvironmentVariable("PM_FORM_SHOT") + QString("-%1.png").arg(i));
