@@ -4,7 +4,13 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "messages.h"
 #include "ui_tefrm.h"
+
+#include <type_traits>
+
+static_assert(std::is_same<decltype(&tefrmMessage), MessageFunc>::value,
+              "tefrmMessage must fit the library's message hooks");
 
 tefrm::tefrm(QWidget* parent)
     : QDialog(parent, Qt::WindowFlags()), ui(new Ui_tefrm)

@@ -5,6 +5,11 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "messages.h"
+#include "sqlexec.h"
 #include "tefrm.h"
 
 // What a running dialog showed, and how the test then closed it.
@@ -184,6 +189,35 @@ private slots:
         QCOMPARE(seen.parent, &owner);
         QVERIFY(seen.isWindow);
         QVERIFY(owner.findChildren<tefrm*>().isEmpty());
+    }
+
+    // As the SQL-error hook: a failed statement of the library opens the dialog with its message.
+    void sqlErrorHookShowsStatement()
+    {
+        const MessageFunc before = sqlErrorHook;
+        sqlErrorHook = tefrmMessage;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tefrmhook");
+            db.setDatabaseName(":memory:");
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            Seen seen;
+            closeLater("ok", &seen);
+            QVERIFY(!QAct(q, "select * from nosuch", false, false, nullptr));
+            QVERIFY(seen.found);
+            QCOMPARE(seen.title, QString::fromUtf8("Ошибка"));
+            QVERIFY2(seen.text.startsWith(QString::fromUtf8(
+                         "QAct: Запрос\n\nselect * from nosuch\nвызвал ошибку!\n\nСообщение об ошибке: ")),
+                     qPrintable(seen.text));
+            QVERIFY(seen.text.contains("nosuch"));
+            QVERIFY(!seen.parent);
+            // A silent call shows nothing.
+            QString err;
+            QVERIFY(!QAct(q, "select * from nosuch", true, false, &err));
+            QVERIFY(!err.isEmpty());
+        }
+        QSqlDatabase::removeDatabase("tefrmhook");
+        sqlErrorHook = before;
     }
 
     // A parent that goes away while the dialog runs takes the dialog with it; the call still returns.
