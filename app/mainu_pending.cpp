@@ -16,30 +16,6 @@ void Mainu::flushLog() {}
 void Mainu::mtimeout2() {}
 void Mainu::on_pushButton_7_clicked() {}
 
-// ---- views
-QColor Mainu::stateColor(int, Qt::GlobalColor *) { return QColor(); }
-QColor Mainu::channelColor(const QVector<CheckEntry> &, int, int, Qt::GlobalColor *) { return QColor(); }
-void Mainu::setSwatchColor(QWidget *, const QColor &) {}
-bool Mainu::chooseSwatchColor(QWidget *) { return false; }
-void Mainu::on_c_green_clicked() {}
-void Mainu::on_c_yellow_clicked() {}
-void Mainu::on_c_red_clicked() {}
-void Mainu::on_c_azure_clicked() {}
-void Mainu::on_c_gray_clicked() {}
-void Mainu::on_pushButton_8_clicked() {}
-void Mainu::fillTree() {}
-QString Mainu::checkText(int, int, int, int, bool) { return QString(); }
-bool Mainu::anyCheckNotOk(int, int, int) { return false; }
-QString Mainu::gapText(const ChannelEntry &) { return QString(); }
-void Mainu::on_viewtype_currentIndexChanged(int) {}
-void Mainu::on_chcolor_currentIndexChanged(int) {}
-void Mainu::on_onlynodata_stateChanged(int) {}
-void Mainu::on_htmhead_stateChanged(int) {}
-void Mainu::on_tabWidget_currentChanged(int) {}
-void Mainu::on_scale1_valueChanged(int) {}
-void Mainu::scupdated() {}
-void Mainu::writeHtml() {}
-
 // ---- tray
 void Mainu::changeEvent(QEvent *event) { QMainWindow::changeEvent(event); }
 void Mainu::hidetimeout() {}

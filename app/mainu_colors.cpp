@@ -1,0 +1,110 @@
+// State colours and the legend's colour swatches.
+#include "mainu.h"
+#include "mainu_views.h"
+#include "messages.h"
+#include "ui_mainu.h"
+
+#include <QColorDialog>
+#include <QPalette>
+
+namespace {
+
+QColor windowColor(const QWidget *swatch)
+{
+    return swatch->palette().brush(QPalette::Window).color();
+}
+
+} // namespace
+
+SwatchColors swatchColorsOf(const Ui_Mainu &ui)
+{
+    SwatchColors c;
+    c.green = windowColor(ui.c_green);
+    c.yellow = windowColor(ui.c_yellow);
+    c.red = windowColor(ui.c_red);
+    c.azure = windowColor(ui.c_azure);
+    c.gray = windowColor(ui.c_gray);
+    return c;
+}
+
+QColor Mainu::stateColor(int state, Qt::GlobalColor *textColor)
+{
+    const ViewColor c = stateViewColor(swatchColorsOf(*ui), state);
+    if (textColor)
+        *textColor = c.text;
+    return c.background;
+}
+
+QColor Mainu::channelColor(const QVector<CheckEntry> &checks, int viewIndex, int choiceIndex,
+                           Qt::GlobalColor *textColor)
+{
+    const ViewColor c = channelViewColor(swatchColorsOf(*ui), checks, viewIndex, choiceIndex);
+    if (textColor)
+        *textColor = c.text;
+    return c.background;
+}
+
+void Mainu::setSwatchColor(QWidget *swatch, const QColor &colour)
+{
+    QPalette palette = swatch->palette();
+    const QBrush brush(colour, Qt::SolidPattern);
+    palette.setBrush(QPalette::Active, QPalette::Window, brush);
+    palette.setBrush(QPalette::Inactive, QPalette::Window, brush);
+    palette.setBrush(QPalette::Disabled, QPalette::Window, brush);
+    swatch->setPalette(palette);
+    if (started) {
+        graphOk = false;
+        treeOk = false;
+        htmlOk = false;
+        refreshViews(false);
+    }
+}
+
+bool Mainu::chooseSwatchColor(QWidget *swatch)
+{
+    const QColor current = swatch->palette().brush(QPalette::Active, QPalette::Window).color();
+    QColorDialog dialog(current, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    setSwatchColor(swatch, dialog.selectedColor());
+    return true;
+}
+
+void Mainu::on_c_green_clicked()
+{
+    chooseSwatchColor(ui->c_green);
+}
+
+void Mainu::on_c_yellow_clicked()
+{
+    chooseSwatchColor(ui->c_yellow);
+}
+
+void Mainu::on_c_red_clicked()
+{
+    chooseSwatchColor(ui->c_red);
+}
+
+void Mainu::on_c_azure_clicked()
+{
+    chooseSwatchColor(ui->c_azure);
+}
+
+void Mainu::on_c_gray_clicked()
+{
+    chooseSwatchColor(ui->c_gray);
+}
+
+void Mainu::on_pushButton_8_clicked()
+{
+    messageHook(this,
+                QStringLiteral(
+                    "<b>Цвет последней проверки</b><br>Строка \"станция:канал:lcode\" будет выделена тем же "
+                    "цветом, что и последняя строка подробной статистики для этой \"станция:канал:lcode\". "
+                    "Это полезно, когда нужно знать текущее состояние данных.<br><br><b>Жёлтый при ошибках "
+                    "или сплошной</b><br>Если в подробной статистике для \"станция:канал:lcode\" есть "
+                    "НЕзелёные строки, то строка \"станция:канал:lcode\" будет выделена жёлтым цветом. Если "
+                    "вся подробная статистика одного цвета, то строка \"станция:канал:lcode\" тоже будет "
+                    "этого цвета."),
+                3, 1024);
+}
