@@ -125,7 +125,8 @@ private slots:
         QCOMPARE(host->size(), QSize(801, 563));
         QCOMPARE(host->font().pointSize(), 10);
         QCOMPARE(host->windowTitle(), QString::fromUtf8("Perimonitor - статистика даных волновых форм в БД ZRD"));
-        QVERIFY(!host->windowIcon().isNull());
+        // The program icon from the built-in resources, readable in its small size.
+        QVERIFY(!host->windowIcon().pixmap(16, 16).isNull());
         QCOMPARE(host->centralWidget(), find<QWidget>("centralWidget"));
         QVERIFY(!host->findChild<QMenuBar*>());
         QVERIFY(!host->findChild<QStatusBar*>());
