@@ -3,5 +3,5 @@ pm_add_test(tst_resulttree SOURCES tst_resulttree.cpp)
 pm_add_test(tst_gapcount SOURCES tst_gapcount.cpp ZONES UTC Europe/Moscow Europe/Berlin)
 pm_add_test(tst_refreshtext SOURCES tst_refreshtext.cpp
             ZONES UTC Europe/Moscow Europe/Berlin LOCALES C.UTF-8 ru_RU.UTF-8)
-#Wpm_add_test(tst_refreshworker SOURCES tst_refreshworker.cpp refreshfixture.h
-#W            ZONES UTC Europe/Moscow Europe/Berlin TIMEOUT 300 LABELS database)
+pm_add_test(tst_refreshworker SOURCES tst_refreshworker.cpp refreshfixture.h
+            ZONES UTC Europe/Moscow Europe/Berlin TIMEOUT 300 LABELS database)

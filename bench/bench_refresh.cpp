@@ -1,0 +1,256 @@
+// Speed of one refresh against its floor.
+//
+// For each archive size it builds an archive with the generator of the test support library,
+// then measures, on the same data source:
+//   refresh  the worker's run (connection, row statement, file-list statement per channel,
+//            result tree and gap counting), while the GUI thread runs its event loop;
+//   floor    the same statements through plain QSqlQuery, every value read, no tree, no gaps;
+// and the largest lateness of a 10 ms timer of the GUI thread during the refresh.
+// SQLite over ODBC always; PostgreSQL through psqlODBC when PM_PG_PORT is set (tools/bench).
+//
+//   bench_refresh [hours of archive, default 6] [repetitions, default 3]
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "archive.h"
+#include "dbthread.h"
+#include "odbcenv.h"
+
+namespace {
+
+struct Result
+{
+    QVector<StationEntry> stations;
+    std::atomic<bool> graphOk{false}, treeOk{false}, htmlOk{false}, dbError{false};
+    QString errorText, errorQuery;
+};
+
+struct Timing
+{
+    double refreshMs = 0, floorMs = 0, stallMs = 0;
+    int channels = 0;
+    bool ok = false;
+};
+
+const int periodHours = 2;
+
+// The worker's run, with the event loop of this thread watched by a 10 ms timer.
+bool timeRefresh(const QString &dsn, const QString &user, const QString &password, double *ms, double *stall,
+                 int *channels)
+{
+    Result r;
+    RefreshOutput out{&r.stations, &r.graphOk, &r.treeOk, &r.htmlOk, &r.dbError, &r.errorText, &r.errorQuery};
+    dbthread worker;
+    worker.output = &out;
+    worker.odbc = dsn;
+    worker.user = user;
+    worker.password = password;
+    worker.periodCount = periodHours;
+    worker.periodUnit = 2;
+
+    QEventLoop loop;
+    QObject::connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(10);
+    QElapsedTimer sinceTick;
+    double worst = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        worst = std::max(worst, sinceTick.nsecsElapsed() / 1e6 - 10.0);
+        sinceTick.restart();
+    });
+
+    QElapsedTimer t;
+    t.start();
+    sinceTick.start();
+    tick.start();
+    worker.busy = true;
+    worker.start();
+    loop.exec();
+    *ms = t.nsecsElapsed() / 1e6;
+    tick.stop();
+    *stall = worst;
+    worker.wait();
+    int n = 0;
+    for (const StationEntry &s : r.stations)
+        for (const LocationEntry &l : s.locations)
+            n += l.channels.size();
+    *channels = n;
+    if (r.dbError)
+        std::fprintf(stderr, "refresh failed: %s\n%s\n", qPrintable(r.errorText), qPrintable(r.errorQuery));
+    return !r.dbError;
+}
+
+// The same statements on the same data source, every value read, nothing built.
+bool timeFloor(const QString &dsn, const QString &user, const QString &password, double *ms)
+{
+    const QString name = QStringLiteral("floor");
+    bool ok = false;
+    QElapsedTimer t;
+    t.start();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+        db.setDatabaseName(dsn);
+        if (db.open(user, password)) {
+            QSqlQuery rows(db), files(db);
+            rows.setForwardOnly(true);
+            files.setForwardOnly(true);
+            const QDateTime end = QDateTime::currentDateTimeUtc();
+            const QDateTime start = end.addSecs(-3600 * periodHours);
+            const double startSeconds = archiveEpochSeconds(start);
+            ok = rows.prepare(QStringLiteral("select sta,chan,lcode,maxtime,maxitime,checktime,flags from statis "
+                                             "where checktime>=:checktime order by sta,lcode,chan,checktime"));
+            rows.bindValue(QStringLiteral(":checktime"), start);
+            ok = ok && rows.exec();
+            QString prevSta, prevLcode, prevChan, prepared;
+            bool first = true;
+            double sink = 0;
+            while (ok && rows.next()) {
+                const QString sta = rows.value(0).toString();
+                const QString chan = rows.value(1).toString();
+                const QVariant lcode = rows.value(2);
+                sink += rows.value(5).toDateTime().time().second();
+                sink += rows.value(3).toDateTime().time().second() + rows.value(4).toDouble() + rows.value(6).toInt();
+                if (first || sta != prevSta || lcode.toString() != prevLcode || chan != prevChan) {
+                    const bool unknown = lcode.isNull() || lcode.toString() == QLatin1String("??");
+                    const QString sql = fileListStatement(unknown);
+                    if (sql != prepared) {
+                        ok = files.prepare(sql);
+                        prepared = sql;
+                    }
+                    int i = 0;
+                    files.bindValue(i++, sta);
+                    files.bindValue(i++, chan);
+                    if (!unknown)
+                        files.bindValue(i++, lcode.toString());
+                    files.bindValue(i++, startSeconds);
+                    ok = ok && files.exec();
+                    while (ok && files.next())
+                        sink += files.value(0).toDouble() + files.value(1).toDouble() + files.value(2).toDouble();
+                    files.finish();
+                }
+                first = false;
+                prevSta = sta;
+                prevLcode = lcode.toString();
+                prevChan = chan;
+            }
+            if (!ok)
+                std::fprintf(stderr, "floor failed: %s %s\n", qPrintable(rows.lastError().text()),
+                             qPrintable(files.lastError().text()));
+            if (sink == -1)
+                std::puts("");
+            rows.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    *ms = t.nsecsElapsed() / 1e6;
+    return ok;
+}
+
+ArchiveSpec specFor(int channels, int hours)
+{
+    ArchiveSpec spec;
+    spec.locations = 2;
+    spec.channels = 3;
+    spec.stations = channels / (spec.locations * spec.channels);
+    spec.end = QDateTime::currentDateTimeUtc().addSecs(-60);
+    spec.hours = hours;
+    spec.gapEvery = 7;
+    return spec;
+}
+
+Timing measure(const QString &dsn, const QString &user, const QString &password, int repetitions)
+{
+    Timing best;
+    best.refreshMs = best.floorMs = 1e300;
+    best.ok = true;
+    for (int i = 0; i < repetitions && best.ok; ++i) {
+        double f = 0, r = 0, stall = 0;
+        int n = 0;
+        best.ok = timeFloor(dsn, user, password, &f) && timeRefresh(dsn, user, password, &r, &stall, &n);
+        best.floorMs = std::min(best.floorMs, f);
+        best.refreshMs = std::min(best.refreshMs, r);
+        best.stallMs = std::max(best.stallMs, stall);
+        best.channels = n;
+    }
+    return best;
+}
+
+void print(const char *backend, int channels, const Timing &t)
+{
+    std::printf("%-10s %6d channels (%d read): refresh %9.1f ms  floor %9.1f ms  ratio %5.2f  largest stall %6.1f ms%s\n",
+                backend, channels, t.channels, t.refreshMs, t.floorMs, t.refreshMs / t.floorMs, t.stallMs,
+                t.ok ? "" : "  FAILED");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int hours = argc > 1 ? std::max(3, atoi(argv[1])) : 6;
+    const int repetitions = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    OdbcTestEnv env;
+    if (!env.isValid()) {
+        std::fprintf(stderr, "%s\n", qPrintable(env.errorString()));
+        return 1;
+    }
+    const int sizes[] = {600, 3000};
+    std::printf("archive of %d hours, refresh period %d hours, best of %d\n", hours, periodHours, repetitions);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool pg = pass == 1;
+        if (pg && !OdbcTestEnv::hasPostgres()) {
+            std::printf("postgres   skipped: PM_PG_PORT is not set\n");
+            continue;
+        }
+        Timing t[2];
+        for (int k = 0; k < 2; ++k) {
+            const ArchiveGenerator gen(specFor(sizes[k], hours));
+            const QString dsn = QStringLiteral("bench%1_%2").arg(pass).arg(sizes[k]);
+            QString error;
+            if (pg) {
+                const QString db = env.createPostgresDatabase(QStringLiteral("bench"), &error);
+                bool ok = !db.isEmpty() && env.addPostgresDsn(dsn, db);
+                {
+                    QSqlDatabase c = OdbcTestEnv::openOdbc(QStringLiteral("fill"), dsn, OdbcTestEnv::pgUser(),
+                                                           OdbcTestEnv::pgPassword(), &error);
+                    ok = ok && c.isOpen() && gen.write(c, ArchiveDialect::Postgres, &error);
+                    if (ok) {
+                        QSqlQuery q(c);
+                        q.exec(QStringLiteral("analyze"));
+                    }
+                }
+                OdbcTestEnv::closeConnection(QStringLiteral("fill"));
+                if (!ok) {
+                    std::fprintf(stderr, "cannot build the PostgreSQL archive: %s\n", qPrintable(error));
+                    return 1;
+                }
+            } else {
+                const QString file = env.filePath(dsn + QStringLiteral(".db"));
+                if (!gen.writeSqliteFile(file, &error) || !env.addSqliteDsn(dsn, file)) {
+                    std::fprintf(stderr, "cannot build the SQLite archive: %s\n", qPrintable(error));
+                    return 1;
+                }
+            }
+            t[k] = measure(dsn, pg ? OdbcTestEnv::pgUser() : QString(), pg ? OdbcTestEnv::pgPassword() : QString(),
+                           repetitions);
+            print(pg ? "postgres" : "sqlite", sizes[k], t[k]);
+        }
+        std::printf("%-10s growth 600 -> 3000 channels: refresh %.2fx, floor %.2fx\n", pg ? "postgres" : "sqlite",
+                    t[1].refreshMs / t[0].refreshMs, t[1].floorMs / t[0].floorMs);
+    }
+    return 0;
+}
