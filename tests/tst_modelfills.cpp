@@ -1,0 +1,277 @@
+// Item models filled from query rows over a real ODBC connection (SQLite3 ODBC driver).
+#include <QSqlQuery>
+#include <QStandardItem>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include "messages.h"
+#include "modelfills.h"
+#include "odbcenv.h"
+
+namespace {
+QStringList hookTexts;
+
+int recordingHook(QWidget*, QString text, int, int)
+{
+    hookTexts << text;
+    return 1024;
+}
+
+QStringList texts(const QStandardItemModel& model)
+{
+    QStringList list;
+    for (int row = 0; row < model.rowCount(); ++row)
+        list << model.item(row)->text();
+    return list;
+}
+
+QVariantList keys(const QStandardItemModel& model)
+{
+    QVariantList list;
+    for (int row = 0; row < model.rowCount(); ++row)
+        list << model.item(row)->data(Qt::UserRole);
+    return list;
+}
+
+QVariantList ints(const QVariantList& values)
+{
+    QVariantList list;
+    for (const QVariant& v : values)
+        list << v.toInt();
+    return list;
+}
+}  // namespace
+
+class tst_modelfills : public QObject
+{
+    Q_OBJECT
+
+    OdbcTestEnv* env = nullptr;
+    QSqlDatabase db;
+
+    int tableRows(const QString& table)
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("select count(*) from ") + table) || !q.next())
+            return -1;
+        return q.value(0).toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        env = new OdbcTestEnv;
+        QVERIFY2(env->isValid(), qPrintable(env->errorString()));
+        const QString file = env->createSqliteFile(
+            QStringLiteral("fills.db"),
+            QStringLiteral("create table codes(shifr integer, nm text);"
+                           "insert into codes values(3, 'gamma');"
+                           "insert into codes values(1, 'alpha');"
+                           "insert into codes values(2, 'beta');"
+                           "create table \"code list\"(shifr integer, nm text);"
+                           "insert into \"code list\" values(20, 'two');"
+                           "insert into \"code list\" values(10, 'one');"
+                           "create table items(id integer, title text, note text);"
+                           "insert into items values(7, 'c', 'third');"
+                           "insert into items values(8, 'a', 'first');"
+                           "insert into items values(9, 'b', 'second');"));
+        QVERIFY(!file.isEmpty());
+        QVERIFY(env->addSqliteDsn(QStringLiteral("fills"), file));
+        QString error;
+        db = OdbcTestEnv::openOdbc(QStringLiteral("fills"), QStringLiteral("fills"), QString(), QString(), &error);
+        QVERIFY2(db.isOpen(), qPrintable(error));
+        sqlErrorHook = recordingHook;
+    }
+
+    void cleanupTestCase()
+    {
+        db = QSqlDatabase();
+        OdbcTestEnv::closeConnection(QStringLiteral("fills"));
+        delete env;
+    }
+
+    void init() { hookTexts.clear(); }
+
+    void codeNames_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("expectedTexts");
+        QTest::addColumn<QVariantList>("expectedKeys");
+        QTest::newRow("plain name") << "codes" << QStringList{"alpha", "beta", "gamma"} << QVariantList{1, 2, 3};
+        QTest::newRow("name with a blank is quoted")
+            << "code list" << QStringList{"one", "two"} << QVariantList{10, 20};
+    }
+
+    void codeNames()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, expectedTexts);
+        QFETCH(QVariantList, expectedKeys);
+        QSqlQuery query(db);
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem(QStringLiteral("stale")));
+        QVERIFY(fillCodeNameModel(query, &model, table));
+        QCOMPARE(model.columnCount(), 1);
+        QCOMPARE(texts(model), expectedTexts);
+        QCOMPARE(ints(keys(model)), expectedKeys);
+        QVERIFY(!query.isActive());
+        QVERIFY(hookTexts.isEmpty());
+    }
+
+    // A table name is an identifier, never SQL text: a name carrying a statement only fails.
+    void hostileTableName_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("second statement") << "codes; delete from codes";
+        QTest::newRow("quote breaking out") << "codes\" ; delete from codes; --";
+        QTest::newRow("missing table") << "nosuchtable";
+    }
+
+    void hostileTableName()
+    {
+        QFETCH(QString, table);
+        QSqlQuery query(db);
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem(QStringLiteral("stale")));
+        QVERIFY(!fillCodeNameModel(query, &model, table));
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(hookTexts.size(), 1);
+        QVERIFY(hookTexts.first().startsWith(QStringLiteral("QAct: Запрос\n\nselect shifr,nm from ")));
+        QCOMPARE(tableRows(QStringLiteral("codes")), 3);
+    }
+
+    void fromQueryText()
+    {
+        QSqlQuery query(db);
+        QStandardItemModel model;
+        QVERIFY(fillModelFromQuery(query, &model, QStringLiteral("select id, title from items order by id")));
+        QCOMPARE(texts(model), (QStringList{"c", "a", "b"}));
+        QCOMPARE(ints(keys(model)), (QVariantList{7, 8, 9}));
+        QVERIFY(!query.isActive());
+    }
+
+    // An empty statement reads the query's active result from its first row and leaves it where it stood.
+    void fromActiveResult()
+    {
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("select id, title from items order by title")));
+        QVERIFY(query.seek(2));
+        QCOMPARE(query.value(1).toString(), QStringLiteral("c"));
+        QStandardItemModel model;
+        QVERIFY(fillModelFromQuery(query, &model, QString()));
+        QCOMPARE(texts(model), (QStringList{"a", "b", "c"}));
+        QCOMPARE(ints(keys(model)), (QVariantList{8, 9, 7}));
+        QVERIFY(query.isActive());
+        QCOMPARE(query.at(), 2);
+        QCOMPARE(query.value(1).toString(), QStringLiteral("c"));
+    }
+
+    void fromInactiveQuery()
+    {
+        QSqlQuery query(db);
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem(QStringLiteral("stale")));
+        QVERIFY(!fillModelFromQuery(query, &model, QString()));
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(hookTexts.isEmpty());
+    }
+
+    void firstColumn()
+    {
+        QSqlQuery query(db);
+        QStandardItemModel model;
+        QVERIFY(fillModelFromFirstColumn(query, &model, QStringLiteral("select title, id from items order by title")));
+        QCOMPARE(texts(model), (QStringList{"a", "b", "c"}));
+        QCOMPARE(keys(model), (QVariantList{"a", "b", "c"}));
+    }
+
+    void modelAndList()
+    {
+        QSqlQuery query(db);
+        QStandardItemModel model;
+        QStringList second{QStringLiteral("stale")};
+        QVERIFY(fillModelAndList(query, &model, second, QStringLiteral("select title, note from items order by title")));
+        QCOMPARE(texts(model), (QStringList{"a", "b", "c"}));
+        QCOMPARE(keys(model), (QVariantList{0, 1, 2}));
+        QCOMPARE(second, (QStringList{"first", "second", "third"}));
+    }
+
+    void failedStatementShownAndEmpty()
+    {
+        QSqlQuery query(db);
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem(QStringLiteral("stale")));
+        QStringList second{QStringLiteral("stale")};
+        QVERIFY(!fillModelAndList(query, &model, second, QStringLiteral("select nothing from nowhere")));
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(second.isEmpty());
+        QCOMPARE(hookTexts.size(), 1);
+        QVERIFY(hookTexts.first().contains(QStringLiteral("select nothing from nowhere")));
+    }
+
+    void fromTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("textColumn");
+        QTest::addColumn<QString>("dataColumn");
+        QTest::addColumn<QStringList>("expectedTexts");
+        QTest::addColumn<QVariantList>("expectedKeys");
+        QTest::newRow("data column") << "items" << "title" << "id" << QStringList{"a", "b", "c"}
+                                     << QVariantList{8, 9, 7};
+        QTest::newRow("data column named in other case")
+            << "items" << "title" << "ID" << QStringList{"a", "b", "c"} << QVariantList{8, 9, 7};
+        QTest::newRow("no data column: row numbers") << "items" << "note" << "" << QStringList{"first", "second", "third"}
+                                                     << QVariantList{0, 1, 2};
+        QTest::newRow("quoted table name") << "code list" << "nm" << "shifr" << QStringList{"one", "two"}
+                                           << QVariantList{10, 20};
+    }
+
+    void fromTable()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, textColumn);
+        QFETCH(QString, dataColumn);
+        QFETCH(QStringList, expectedTexts);
+        QFETCH(QVariantList, expectedKeys);
+        QSqlQuery query(db);
+        QStandardItemModel model;
+        QVERIFY(fillModelFromTable(query, &model, table, textColumn, dataColumn));
+        QCOMPARE(texts(model), expectedTexts);
+        QCOMPARE(ints(keys(model)), expectedKeys);
+        QVERIFY(!query.isActive());
+        QVERIFY(hookTexts.isEmpty());
+    }
+
+    void fromTableRefused_data()
+    {
+        QTest::addColumn<QString>("textColumn");
+        QTest::addColumn<QString>("dataColumn");
+        QTest::addColumn<bool>("statementRuns");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("empty text column") << "" << "id" << false << 0;
+        QTest::newRow("missing data column") << "title" << "nosuch" << true << 0;
+        // SQLite takes a quoted name it does not know for a text literal: the statement runs, the
+        // column is not found.
+        QTest::newRow("text column carrying SQL") << "title; delete from items" << "" << true << 0;
+    }
+
+    // Refused fills leave the model empty; a missing column is not reported and leaves the query active.
+    void fromTableRefused()
+    {
+        QFETCH(QString, textColumn);
+        QFETCH(QString, dataColumn);
+        QFETCH(bool, statementRuns);
+        QFETCH(int, messages);
+        QSqlQuery query(db);
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem(QStringLiteral("stale")));
+        QVERIFY(!fillModelFromTable(query, &model, QStringLiteral("items"), textColumn, dataColumn));
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(query.isActive(), statementRuns);
+        QCOMPARE(hookTexts.size(), messages);
+        QCOMPARE(tableRows(QStringLiteral("items")), 3);
+    }
+};
+
+QTEST_MAIN(tst_modelfills)
+#include "tst_modelfills.moc"
