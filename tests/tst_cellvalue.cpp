@@ -1,0 +1,374 @@
+// Cell texts to column values, tagged editors, number checks and the entry look-ups.
+#include "cellvalue.h"
+
+#include "formatsettings.h"
+#include "messages.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QStandardItem>
+#include <QStandardItemModel>
+#include <QtTest>
+
+namespace {
+
+QStringList shown;      // texts that reached the message hook
+QList<int> shownTypes;  // their message types
+QList<int> shownButtons;
+
+int recordingHook(QWidget *, QString text, int type, int buttons)
+{
+    shown << text;
+    shownTypes << type;
+    shownButtons << buttons;
+    return 1024;
+}
+
+QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// The sentinel a call must leave alone when it fails.
+const QVariant untouched = QVariant(QStringLiteral("untouched"));
+
+void tag(QObject *editor, const QVariant &value) { editor->setProperty("tag", value); }
+
+} // namespace
+
+Q_DECLARE_METATYPE(QVariant::Type)
+
+class tst_cellvalue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { messageHook = recordingHook; }
+
+    void init()
+    {
+        shown.clear();
+        shownTypes.clear();
+        shownButtons.clear();
+    }
+
+    void cellText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant::Type>("type");
+        QTest::addColumn<bool>("roundReals");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("kind"); // kind text of the warning, empty: none
+
+        const QString real = u("вещественное число");
+        const QString rounded = u("вещественное число, округлённое до целого");
+        const QString date = u("дата в формате \"день.месяц.год\"");
+        const QString time = u("время в формате \"час:минута:секунда\"");
+        const QString dateTime = u("дата/время в формате \"день.месяц.год час:минута:секунда\"");
+
+        QTest::newRow("empty for a date") << QString() << QVariant::Date << false << true
+                                          << QVariant(QVariant::Int) << QString();
+        QTest::newRow("empty for a text") << QString() << QVariant::String << true << true
+                                          << QVariant(QVariant::Int) << QString();
+        QTest::newRow("real with comma") << u("1,5") << QVariant::Double << false << true
+                                         << QVariant(1.5) << QString();
+        QTest::newRow("real with point") << u("-1.25") << QVariant::Double << false << true
+                                         << QVariant(-1.25) << QString();
+        QTest::newRow("not a real") << u("1.2.3x") << QVariant::Double << false << false << untouched
+                                    << real;
+        QTest::newRow("fraction rounded") << u("2.6") << QVariant::Int << true << true << QVariant(3)
+                                          << QString();
+        QTest::newRow("comma fraction rounded") << u("-2,6") << QVariant::LongLong << true << true
+                                                << QVariant(qlonglong(-3)) << QString();
+        QTest::newRow("group-like comma is a decimal point") << u("1,500") << QVariant::Int << true << true
+                                                             << QVariant(2) << QString();
+        QTest::newRow("fraction without rounding") << u("2.6") << QVariant::Int << false << true
+                                                   << QVariant(QVariant::Int) << QString();
+        QTest::newRow("integer") << u("-17") << QVariant::Int << false << true << QVariant(-17) << QString();
+        QTest::newRow("unsigned") << u("4000000000") << QVariant::UInt << false << true
+                                  << QVariant(4000000000u) << QString();
+        QTest::newRow("big integer") << u("9000000000") << QVariant::LongLong << false << true
+                                     << QVariant(qlonglong(9000000000LL)) << QString();
+        QTest::newRow("int overflow not rounded") << u("9000000000") << QVariant::Int << false << true
+                                                  << QVariant(QVariant::Int) << QString();
+        QTest::newRow("word for an int, rounding") << u("abc") << QVariant::Int << true << false
+                                                   << QVariant(QVariant::Int) << rounded;
+        QTest::newRow("word for an int") << u("abc") << QVariant::ULongLong << false << true
+                                         << QVariant(QVariant::ULongLong) << QString();
+        QTest::newRow("text") << u("Станция") << QVariant::String << false << true << QVariant(u("Станция"))
+                              << QString();
+        QTest::newRow("date") << u("29.02.2024") << QVariant::Date << false << true
+                              << QVariant(QDate(2024, 2, 29)) << QString();
+        QTest::newRow("impossible date") << u("31.02.2024") << QVariant::Date << false << false << untouched
+                                         << date;
+        QTest::newRow("time") << u("07:08:09") << QVariant::Time << false << true
+                              << QVariant(QTime(7, 8, 9)) << QString();
+        QTest::newRow("impossible time") << u("25:00:00") << QVariant::Time << false << false << untouched
+                                         << time;
+        QTest::newRow("date-time") << u("01.03.2024 23:59:58") << QVariant::DateTime << false << true
+                                   << QVariant(QDateTime(QDate(2024, 3, 1), QTime(23, 59, 58)))
+                                   << QString();
+        QTest::newRow("date-time without time") << u("01.03.2024") << QVariant::DateTime << false << false
+                                                << untouched << dateTime;
+    }
+
+    // Dates and times are read with the fixed record, so the rows hold on every machine; reals
+    // follow the system locale's decimal point but take either separator.
+    void cellText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant::Type, type);
+        QFETCH(bool, roundReals);
+        QFETCH(bool, result);
+        QFETCH(QVariant, value);
+        QFETCH(QString, kind);
+
+        QVariant got = untouched;
+        QCOMPARE(textToVariant(text, type, got, fixedFormat, true, roundReals), result);
+        QCOMPARE(got.isNull(), value.isNull());
+        QCOMPARE(got, value);
+        if (got.isValid())
+            QCOMPARE(int(got.type()), int(value.type()));
+        if (kind.isEmpty()) {
+            QVERIFY(shown.isEmpty());
+        } else {
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0], u("Введённое значение (\"") + text + u("\") не подходит\nдля ячейки этого типа (")
+                                   + kind + u(")!\nИзменение не будет записано в базу данных."));
+            QCOMPARE(shownTypes[0], 2);
+            QCOMPARE(shownButtons[0], 1024);
+        }
+        // Without showMessage the same outcome, silently.
+        shown.clear();
+        QVariant quiet = untouched;
+        QCOMPARE(textToVariant(text, type, quiet, fixedFormat, false, roundReals), result);
+        QCOMPARE(quiet, value);
+        QVERIFY(shown.isEmpty());
+    }
+
+    void lineEdit_data()
+    {
+        QTest::addColumn<QVariant>("tagValue");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("no tag") << QVariant() << u("abc") << false << untouched;
+        QTest::newRow("tag 0") << QVariant(0) << u("abc") << false << untouched;
+        QTest::newRow("tag -1") << QVariant(-1) << u("abc") << false << untouched;
+        QTest::newRow("tag as text") << QVariant(u("2")) << u("abc") << true << QVariant(u("abc"));
+        QTest::newRow("empty") << QVariant(1) << QString() << true << QVariant(QVariant::String);
+    }
+
+    void lineEdit()
+    {
+        QFETCH(QVariant, tagValue);
+        QFETCH(QString, text);
+        QFETCH(bool, result);
+        QFETCH(QVariant, value);
+        QLineEdit edit;
+        if (tagValue.isValid())
+            tag(&edit, tagValue);
+        edit.setText(text);
+        QVariant got = untouched;
+        QCOMPARE(lineEditValue(&edit, got), result);
+        QCOMPARE(got, value);
+        QCOMPARE(got.isNull(), value.isNull());
+        QCOMPARE(int(got.type()), int(value.type()));
+    }
+
+    void numberEdit_data()
+    {
+        QTest::addColumn<int>("tagValue");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("integer");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("untagged") << 0 << u("5") << true << false << untouched;
+        QTest::newRow("integer") << 1 << u("-12") << true << true << QVariant(-12);
+        QTest::newRow("not an integer") << 1 << u("1.5") << true << true << untouched;
+        QTest::newRow("real comma") << 1 << u("0,25") << false << true << QVariant(0.25);
+        QTest::newRow("real point") << 1 << u("0.25") << false << true << QVariant(0.25);
+        QTest::newRow("word") << 3 << u("x") << false << true << untouched;
+        QTest::newRow("empty real is a null int") << 1 << QString() << false << true << QVariant(QVariant::Int);
+        QTest::newRow("empty integer") << 1 << QString() << true << true << QVariant(QVariant::Int);
+    }
+
+    void numberEdit()
+    {
+        QFETCH(int, tagValue);
+        QFETCH(QString, text);
+        QFETCH(bool, integer);
+        QFETCH(bool, result);
+        QFETCH(QVariant, value);
+        QLineEdit edit;
+        tag(&edit, tagValue);
+        edit.setText(text);
+        QVariant got = untouched;
+        QCOMPARE(numberEditValue(&edit, got, integer), result);
+        QCOMPARE(got, value);
+        QCOMPARE(int(got.type()), int(value.type()));
+    }
+
+    void dateTimeEdits_data()
+    {
+        QTest::addColumn<QDateTime>("shownValue");
+        QTest::addColumn<bool>("isNull");
+        const QDate zero(1899, 12, 30);
+        QTest::newRow("zero") << QDateTime(zero, QTime(0, 0)) << true;
+        QTest::newRow("zero and 50 ms") << QDateTime(zero, QTime(0, 0, 0, 50)) << true;
+        QTest::newRow("zero and 99 ms") << QDateTime(zero, QTime(0, 0, 0, 99)) << true;
+        QTest::newRow("zero and 100 ms") << QDateTime(zero, QTime(0, 0, 0, 100)) << false;
+        QTest::newRow("zero day, one second") << QDateTime(zero, QTime(0, 0, 1)) << false;
+        QTest::newRow("next day") << QDateTime(zero.addDays(1), QTime(0, 0)) << false;
+        QTest::newRow("ordinary") << QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)) << false;
+    }
+
+    void dateTimeEdits()
+    {
+        QFETCH(QDateTime, shownValue);
+        QFETCH(bool, isNull);
+        QDateTimeEdit edit;
+        edit.setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm:ss.zzz"));
+        edit.setDateTime(shownValue);
+        QCOMPARE(edit.dateTime(), shownValue);
+        QVariant got = untouched;
+        QVERIFY(!dateTimeEditValue(&edit, got));
+        QCOMPARE(got, untouched);
+        tag(&edit, 1);
+        QVERIFY(dateTimeEditValue(&edit, got));
+        QCOMPARE(int(got.type()), int(QVariant::DateTime));
+        QCOMPARE(got.isNull(), isNull);
+        if (!isNull)
+            QCOMPARE(got.toDateTime(), shownValue);
+
+        // The same moment from a date editor and a time editor, either of them tagged.
+        QDateTimeEdit dateEdit, timeEdit;
+        dateEdit.setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        timeEdit.setDisplayFormat(QStringLiteral("HH:mm:ss.zzz"));
+        dateEdit.setDate(shownValue.date());
+        dateEdit.setTime(QTime(5, 5)); // not used: the time comes from the time editor
+        timeEdit.setDate(QDate(2000, 1, 1));
+        timeEdit.setTime(shownValue.time());
+        QVariant pair = untouched;
+        QVERIFY(!dateAndTimeEditValue(&dateEdit, &timeEdit, pair));
+        QCOMPARE(pair, untouched);
+        tag(&timeEdit, 1);
+        QVERIFY(dateAndTimeEditValue(&dateEdit, &timeEdit, pair));
+        QCOMPARE(pair.isNull(), isNull);
+        if (!isNull) {
+            QCOMPARE(pair.toDateTime(), shownValue);
+            QCOMPARE(pair.toDateTime().timeSpec(), Qt::LocalTime);
+        }
+        tag(&timeEdit, 0);
+        tag(&dateEdit, 1);
+        pair = untouched;
+        QVERIFY(dateAndTimeEditValue(&dateEdit, &timeEdit, pair));
+        QCOMPARE(pair.isNull(), isNull);
+    }
+
+    void numberText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("askInteger");
+        QTest::addColumn<bool>("askReal");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("integer");
+        QTest::addColumn<double>("real");
+        QTest::newRow("1.5, both asked") << u("1.5") << true << true << false << 0 << 1.5;
+        QTest::newRow("1,5, both asked") << u("1,5") << true << true << false << 0 << 1.5;
+        QTest::newRow("integer, both") << u("42") << true << true << true << 42 << 42.0;
+        QTest::newRow("integer only") << u("-7") << true << false << true << -7 << -1.0;
+        QTest::newRow("real only") << u("2,5") << false << true << true << -1 << 2.5;
+        QTest::newRow("neither, real text") << u("2,5") << false << false << true << -1 << -1.0;
+        QTest::newRow("neither, word") << u("z") << false << false << false << -1 << -1.0;
+        QTest::newRow("word, real asked") << u("z") << false << true << false << -1 << -1.0;
+    }
+
+    void numberText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, askInteger);
+        QFETCH(bool, askReal);
+        QFETCH(bool, result);
+        QFETCH(int, integer);
+        QFETCH(double, real);
+        int i = -1;
+        double r = -1.0;
+        QCOMPARE(checkNumberText(text, askInteger ? &i : nullptr, askReal ? &r : nullptr), result);
+        if (askInteger)
+            QCOMPARE(i, integer);
+        if (askReal && real != -1.0)
+            QCOMPARE(r, real);
+    }
+
+    // The four look-ups over the same entries.
+    void lookUps_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("exact") << u("Gamma") << true << 2;
+        QTest::newRow("other case, ignoring case") << u("ALPHA") << false << 0;
+        QTest::newRow("other case, case-sensitive") << u("ALPHA") << true << -5;
+        QTest::newRow("cyrillic ignoring case") << u("ЖУК") << false << 3;
+        QTest::newRow("first of two equal") << u("beta") << false << 1;
+        QTest::newRow("missing") << u("delta") << false << -5;
+        QTest::newRow("prefix only") << u("Gam") << false << -5;
+    }
+
+    void lookUps()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, caseSensitive);
+        QFETCH(int, expected);
+        const QStringList entries = {u("Alpha"), u("beta"), u("Gamma"), u("жук"), u("BETA")};
+        const int role = Qt::UserRole + 3;
+
+        QComboBox box;
+        QStandardItemModel model;
+        for (const QString &e : entries) {
+            box.addItem(u("shown ") + e, e);
+            auto *item = new QStandardItem(u("shown ") + e);
+            item->setData(e, role);
+            model.appendRow({item, new QStandardItem(e)});
+        }
+        QCOMPARE(indexOfComboData(&box, text, Qt::UserRole, caseSensitive, -5), expected);
+        QCOMPARE(rowOfModelData(&model, text, role, caseSensitive, -5), expected);
+        QCOMPARE(indexOfText(entries, text, caseSensitive, -5), expected);
+        const QModelIndex notFound = model.index(4, 1);
+        const QModelIndex found = indexOfModelData(&model, text, role, caseSensitive, notFound);
+        if (expected < 0) {
+            QCOMPARE(found, notFound);
+        } else {
+            QCOMPARE(found.row(), expected);
+            QCOMPARE(found.column(), 0);
+            QCOMPARE(model.itemFromIndex(found), model.item(expected, 0));
+        }
+    }
+
+    void userValue_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("first") << 3 << 0;
+        QTest::newRow("second") << 7 << 1;
+        QTest::newRow("behind a text") << 9 << -1;
+        QTest::newRow("missing") << 4 << -1;
+    }
+
+    void userValue()
+    {
+        QFETCH(int, value);
+        QFETCH(int, expected);
+        QStandardItemModel model;
+        const QList<QVariant> data = {3, 7, u("text"), 9};
+        for (const QVariant &d : data) {
+            auto *item = new QStandardItem(d.toString());
+            item->setData(d, Qt::UserRole);
+            model.appendRow(item);
+        }
+        QCOMPARE(rowOfUserValue(&model, value, -1), expected);
+    }
+};
+
+QTEST_MAIN(tst_cellvalue)
+#include "tst_cellvalue.moc"

@@ -1,0 +1,295 @@
+#include "cellvalue.h"
+
+#include "formatsettings.h"
+#include "librarystatics.h"
+#include "messages.h"
+#include "numbers.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStandardItem>
+#include <QStandardItemModel>
+
+namespace {
+
+QString kindReal() { return QString::fromUtf8("вещественное число"); }
+QString kindRoundedReal() { return QString::fromUtf8("вещественное число, округлённое до целого"); }
+QString kindDateTime()
+{
+    return QString::fromUtf8("дата/время в формате \"день.месяц.год час:минута:секунда\"");
+}
+QString kindDate() { return QString::fromUtf8("дата в формате \"день.месяц.год\""); }
+QString kindTime() { return QString::fromUtf8("время в формате \"час:минута:секунда\""); }
+
+bool isTagged(const QObject *editor)
+{
+    return editor && editor->property("tag").toInt() >= 1;
+}
+
+bool isIntegerType(QVariant::Type type)
+{
+    return type == QVariant::Int || type == QVariant::UInt || type == QVariant::LongLong
+           || type == QVariant::ULongLong;
+}
+
+// Integer text as the default locale reads it, else as the C locale reads it; group
+// separators are refused by both.
+bool textToInteger(const QString &text, QVariant::Type type, QVariant &value)
+{
+    QLocale locales[2] = {QLocale(), QLocale::c()};
+    for (QLocale &locale : locales) {
+        locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+        bool ok = false;
+        switch (type) {
+        case QVariant::Int: {
+            const int x = locale.toInt(text, &ok);
+            if (ok)
+                value = QVariant(x);
+            break;
+        }
+        case QVariant::UInt: {
+            const uint x = locale.toUInt(text, &ok);
+            if (ok)
+                value = QVariant(x);
+            break;
+        }
+        case QVariant::LongLong: {
+            const qlonglong x = locale.toLongLong(text, &ok);
+            if (ok)
+                value = QVariant(x);
+            break;
+        }
+        default: {
+            const qulonglong x = locale.toULongLong(text, &ok);
+            if (ok)
+                value = QVariant(x);
+            break;
+        }
+        }
+        if (ok)
+            return true;
+    }
+    value = QVariant(type);
+    return false;
+}
+
+bool isZeroDateTime(const QDate &date, const QTime &time)
+{
+    return date == zeroDate && time.hour() == 0 && time.minute() == 0 && time.second() == 0
+           && time.msec() > -100 && time.msec() < 100;
+}
+
+bool sameText(const QString &a, const QString &b, bool caseSensitive)
+{
+    return QString::compare(a, b, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void cellValueMessage(const QString &text, const QString &kindText)
+{
+    const QString message = QString::fromUtf8("Введённое значение (\"") + text
+                            + QString::fromUtf8("\") не подходит\nдля ячейки этого типа (") + kindText
+                            + QString::fromUtf8(")!\nИзменение не будет записано в базу данных.");
+    messageHook(defaultMessageParent, message, 2, 1024);
+}
+
+bool textToVariant(const QString &text, QVariant::Type type, QVariant &value,
+                   const FormatSettings &format, bool showMessage, bool roundReals)
+{
+    if (text.isEmpty()) {
+        value = QVariant(QVariant::Int);
+        return true;
+    }
+    switch (type) {
+    case QVariant::Double: {
+        double x = 0;
+        if (parseLocaleFloat(text, &x)) {
+            value = QVariant(x);
+            return true;
+        }
+        if (showMessage)
+            cellValueMessage(text, kindReal());
+        return false;
+    }
+    case QVariant::DateTime: {
+        const QDateTime x = format.locale->toDateTime(
+            text, format.shortDateFormat + QLatin1Char(' ') + format.shortTimeFormat);
+        if (x.isValid()) {
+            value = QVariant(x);
+            return true;
+        }
+        if (showMessage)
+            cellValueMessage(text, kindDateTime());
+        return false;
+    }
+    case QVariant::Date: {
+        const QDate x = format.locale->toDate(text, format.shortDateFormat);
+        if (x.isValid()) {
+            value = QVariant(x);
+            return true;
+        }
+        if (showMessage)
+            cellValueMessage(text, kindDate());
+        return false;
+    }
+    case QVariant::Time: {
+        const QTime x = format.locale->toTime(text, format.shortTimeFormat);
+        if (x.isValid()) {
+            value = QVariant(x);
+            return true;
+        }
+        if (showMessage)
+            cellValueMessage(text, kindTime());
+        return false;
+    }
+    default:
+        break;
+    }
+
+    bool converted;
+    if (isIntegerType(type)) {
+        converted = textToInteger(text, type, value);
+    } else {
+        value = QVariant(text);
+        converted = value.convert(int(type));
+    }
+    if (converted)
+        return true;
+    if (!roundReals || !isIntegerType(type))
+        return true;
+
+    double x = 0;
+    if (parseLocaleFloat(text, &x)) {
+        QVariant rounded(x);
+        if (rounded.convert(int(type))) {
+            value = rounded;
+            return true;
+        }
+        value = rounded;
+    }
+    if (showMessage)
+        cellValueMessage(text, kindRoundedReal());
+    return false;
+}
+
+bool lineEditValue(QLineEdit *edit, QVariant &value)
+{
+    if (!isTagged(edit))
+        return false;
+    const QString text = edit->text();
+    value = text.isEmpty() ? QVariant(QVariant::String) : QVariant(text);
+    return true;
+}
+
+bool numberEditValue(QLineEdit *edit, QVariant &value, bool integer)
+{
+    if (!isTagged(edit))
+        return false;
+    const QString text = edit->text();
+    if (text.isEmpty()) {
+        value = QVariant(QVariant::Int);
+        return true;
+    }
+    if (integer) {
+        int x = 0;
+        if (parseLocaleInt(text, &x))
+            value = QVariant(x);
+    } else {
+        double x = 0;
+        if (parseLocaleFloat(text, &x))
+            value = QVariant(x);
+    }
+    return true;
+}
+
+bool dateTimeEditValue(QDateTimeEdit *edit, QVariant &value)
+{
+    if (!isTagged(edit))
+        return false;
+    const QDateTime x = edit->dateTime();
+    value = isZeroDateTime(x.date(), x.time()) ? QVariant(QVariant::DateTime) : QVariant(x);
+    return true;
+}
+
+bool dateAndTimeEditValue(QDateTimeEdit *dateEdit, QDateTimeEdit *timeEdit, QVariant &value)
+{
+    if (!isTagged(dateEdit) && !isTagged(timeEdit))
+        return false;
+    const QDate date = dateEdit->date();
+    const QTime time = timeEdit->time();
+    value = isZeroDateTime(date, time) ? QVariant(QVariant::DateTime)
+                                       : QVariant(QDateTime(date, time, Qt::LocalTime));
+    return true;
+}
+
+bool checkNumberText(const QString &text, int *integer, double *real)
+{
+    if (!integer && !real)
+        return isLocaleFloat(text);
+    bool ok = true;
+    if (integer)
+        ok = parseLocaleInt(text, integer) && ok;
+    if (real)
+        ok = parseLocaleFloat(text, real) && ok;
+    return ok;
+}
+
+int indexOfComboData(QComboBox *box, const QString &text, int role, bool caseSensitive, int notFound)
+{
+    const int count = box->count();
+    for (int i = 0; i < count; ++i) {
+        if (sameText(box->itemData(i, role).toString(), text, caseSensitive))
+            return i;
+    }
+    return notFound;
+}
+
+int rowOfModelData(QStandardItemModel *model, const QString &text, int role, bool caseSensitive,
+                   int notFound)
+{
+    const int rows = model->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QStandardItem *item = model->item(row, 0);
+        if (item && sameText(item->data(role).toString(), text, caseSensitive))
+            return row;
+    }
+    return notFound;
+}
+
+QModelIndex indexOfModelData(QStandardItemModel *model, const QString &text, int role,
+                             bool caseSensitive, const QModelIndex &notFound)
+{
+    const int row = rowOfModelData(model, text, role, caseSensitive, -1);
+    if (row < 0)
+        return notFound;
+    return model->indexFromItem(model->item(row, 0));
+}
+
+int indexOfText(const QStringList &list, const QString &text, bool caseSensitive, int notFound)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        if (sameText(list.at(i), text, caseSensitive))
+            return i;
+    }
+    return notFound;
+}
+
+int rowOfUserValue(QStandardItemModel *model, int value, int notFound)
+{
+    const int rows = model->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QStandardItem *item = model->item(row, 0);
+        if (!item)
+            return notFound;
+        bool ok = false;
+        const int x = item->data(Qt::UserRole).toInt(&ok);
+        if (!ok)
+            return notFound;
+        if (x == value)
+            return row;
+    }
+    return notFound;
+}
