@@ -1,0 +1,301 @@
+#include "htmltable.h"
+
+#include "librarystatics.h"
+#include "textutil.h"
+
+#include <algorithm>
+
+namespace {
+
+// Spans beyond these are cut; a span of 0 or less counts as 1.
+const int maxRowSpan = 1000;
+const int maxColumnSpan = 65534;
+
+const QString tagDelimiters = QStringLiteral(" >");
+const QString attributeQuotes = QStringLiteral("\"'");
+
+int clampSpan(int span, int limit)
+{
+    return span < 1 ? 1 : std::min(span, limit);
+}
+
+int spanAttribute(const HtmlTag& tag, const char* name)
+{
+    const int i = indexOfAttribute(tag, QLatin1String(name));
+    if (i < 0)
+        return 1;
+    bool ok = false;
+    const int span = tag.attrs.at(i).value.toInt(&ok, 10);
+    return ok ? span : 1;
+}
+
+// Widens every row to lastColumn = newLast (new entries 0).
+void widen(QVector<QVector<int>>& grid, int& lastColumn, int newLast)
+{
+    if (newLast <= lastColumn)
+        return;
+    lastColumn = newLast;
+    for (QVector<int>& r : grid)
+        r.resize(lastColumn + 1);
+}
+
+// How a tag read to its end comes out: count > 1 rewinds to the first '>' of the run.
+bool finishTag(int& pos, int length, const QString& html, int count, bool listed)
+{
+    if (count > 1)
+        return rewindToFirstTagEnd(pos, length, html, count) && listed;
+    return listed;
+}
+
+} // namespace
+
+void decodeAngleEntities(QString& text)
+{
+    if (text.isEmpty())
+        return;
+    for (const int i : {1, 0}) { // "&gt" first, then "&lt"
+        text.replace(angleEntities[i] + QLatin1Char(';'), angleBrackets[i]);
+        text.replace(angleEntities[i], angleBrackets[i]);
+    }
+}
+
+int indexOfAttribute(const HtmlTag& tag, const QString& name)
+{
+    const QString wanted = name.toLower();
+    for (int i = tag.attrs.size() - 1; i >= 0; --i)
+        if (tag.attrs.at(i).name.toLower() == wanted)
+            return i;
+    return -1;
+}
+
+int indexOfNoCase(const QVector<QString>& list, const QString& text)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (QString::compare(list.at(i), text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool rewindToFirstTagEnd(int& pos, int length, const QString& html, int& count)
+{
+    length = std::min(length, html.size());
+    for (int i = pos < 0 || pos >= length ? length - 1 : pos; i >= 0; --i) {
+        if (html.at(i) == QLatin1Char('>') && --count == 0) {
+            pos = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+void addGridRows(int count, QVector<QVector<int>>& grid, int lastColumn, int& lastRow)
+{
+    for (int i = 0; i < count; ++i)
+        grid.append(QVector<int>(lastColumn + 1, 0));
+    lastRow = grid.size() - 1;
+}
+
+bool nextTag(const QString& html, int length, int& pos, HtmlTag& tag, QString& textBefore,
+             const QVector<QString>& tagNames)
+{
+    length = std::min(length, html.size());
+    const int start = pos;
+    if (start < 0 || start >= length) {
+        pos = -1;
+        textBefore.clear();
+        return false;
+    }
+    int lt = html.indexOf(QLatin1Char('<'), start);
+    if (lt >= length)
+        lt = -1;
+    pos = lt;
+    if (lt < 0) {
+        textBefore = html.mid(start, length - start);
+        decodeAngleEntities(textBefore);
+        return false;
+    }
+    textBefore = html.mid(start, lt - start);
+    decodeAngleEntities(textBefore);
+
+    int count = 0;
+    QString name;
+    bool listed = true;
+    for (;;) {
+        pos = lt + 1;
+        name = nextTokenCounted(html, length, pos, tagDelimiters, QString(), QLatin1Char('>'), &count,
+                                nullptr)
+                   .toLower();
+        listed = tagNames.isEmpty() || indexOfNoCase(tagNames, name) >= 0;
+        if (listed || pos == -1)
+            break;
+        // A stray '<' inside the name: the text up to it belongs to the text before the tag.
+        const int stray = html.indexOf(QLatin1Char('<'), lt + 1);
+        if (stray < 0 || stray >= pos)
+            break;
+        textBefore += html.midRef(lt, stray - lt);
+        lt = stray;
+    }
+
+    tag.name = name;
+    tag.attrs.clear();
+    if (count >= 1)
+        return finishTag(pos, length, html, count, listed);
+    if (pos == -1)
+        return false; // the text ends inside the tag
+
+    bool valuePending = false;
+    for (;;) {
+        const QString token = nextTokenCounted(html, length, pos, tagDelimiters, attributeQuotes,
+                                               QLatin1Char('>'), &count, nullptr)
+                                  .toLower();
+        const int eq = token.indexOf(QLatin1Char('='));
+        if (valuePending) {
+            tag.attrs.last().value = token;
+            valuePending = false;
+        } else if (eq < 0) {
+            tag.attrs.append(HtmlTagAttribute{token, QString()});
+        } else if (eq > 0) {
+            tag.attrs.append(HtmlTagAttribute{token.left(eq), token.mid(eq + 1)});
+        } else if (tag.attrs.isEmpty()) {
+            return false;
+        } else if (token.size() == 1) {
+            valuePending = true;
+        } else {
+            tag.attrs.last().value = token.mid(1);
+        }
+        if (count >= 1)
+            return finishTag(pos, length, html, count, listed);
+        if (pos == -1)
+            return false;
+    }
+}
+
+void placeCell(int& cellCount, bool& newRow, int& column, int& lastColumn, const int& colspanIn,
+               int& lastRow, QVector<QVector<int>>& grid, int& row, int rowspanIn)
+{
+    const int colspan = clampSpan(colspanIn, maxColumnSpan);
+    const int rowspan = clampSpan(rowspanIn, maxRowSpan);
+    ++cellCount;
+
+    // Where the cell goes, and where the next cell of the row is tried afterwards.
+    int at = -1;
+    int nextColumn = -1;
+
+    if (newRow || row < 0) { // a cell before the first row opens one
+        newRow = false;
+        row = row + 1;
+        column = 0;
+        // Rows opened by earlier rowspans come first, at their first free entry.
+        bool found = false;
+        for (int r = row; r <= lastRow && !found; ++r) {
+            for (int c = 0; c <= lastColumn; ++c) {
+                if (grid[r][c] == 0) {
+                    row = r;
+                    column = c;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found) {
+            row = lastRow + 1;
+            addGridRows(rowspan, grid, lastColumn, lastRow);
+            column = 0;
+        }
+    }
+
+    if (column > lastColumn) { // past the right edge: the grid grows
+        widen(grid, lastColumn, column + colspan - 1);
+        at = column;
+        nextColumn = column + colspan;
+    }
+
+    while (at < 0) {
+        // Past the cells (and rowspans) that already cover this row.
+        if (grid[row][column] != 0) {
+            int c = column;
+            while (c <= lastColumn && grid[row][c] != 0)
+                ++c;
+            if (c > lastColumn) {
+                column = lastColumn + 1;
+                widen(grid, lastColumn, column + colspan - 1);
+                at = column;
+                nextColumn = column + colspan;
+                break;
+            }
+            column = c;
+        }
+        // The whole span must be free; running past the right edge widens the grid.
+        bool restart = false;
+        for (int c = column; c < column + colspan; ++c) {
+            if (c > lastColumn) {
+                widen(grid, lastColumn, column + colspan - 1);
+                break;
+            }
+            if (grid[row][c] != 0) {
+                column = c;
+                restart = true;
+                break;
+            }
+        }
+        if (!restart)
+            at = column;
+    }
+
+    if (row + rowspan - 1 > lastRow)
+        addGridRows(row + rowspan - 1 - lastRow, grid, lastColumn, lastRow);
+    for (int r = row; r < row + rowspan; ++r)
+        for (int c = at; c < at + colspan; ++c)
+            grid[r][c] = cellCount;
+    if (nextColumn >= 0)
+        column = nextColumn;
+}
+
+int parseHtmlTable(const QString& html, QVector<QVector<int>>& grid, QStringList& cells)
+{
+    static const QVector<QString> tagNames{QStringLiteral("table"), QStringLiteral("tr"),
+                                           QStringLiteral("td"), QStringLiteral("/tr"),
+                                           QStringLiteral("/td")};
+    grid.clear();
+    cells.clear();
+    int cellCount = 0;
+    bool newRow = false;
+    int column = 0;
+    int lastColumn = -1;
+    int lastRow = -1;
+    int row = -1;
+
+    auto storePending = [&](const QString& text) {
+        if (cellCount > 0 && cells.size() != cellCount)
+            cells.append(text);
+    };
+
+    int pos = 0;
+    HtmlTag tag;
+    QString text;
+    while (pos != -1) {
+        const bool tagAhead = html.indexOf(QLatin1Char('<'), pos) >= 0;
+        const bool ok = nextTag(html, html.size(), pos, tag, text, tagNames);
+        if (!tagAhead) {
+            // The text after the last tag: an open cell keeps it.
+            storePending(text);
+            break;
+        }
+        if (tag.name == QLatin1String("tr")) {
+            storePending(text);
+            newRow = true;
+        } else if (tag.name == QLatin1String("td")) {
+            storePending(text);
+            const int rowspan = spanAttribute(tag, "rowspan");
+            const int colspan = spanAttribute(tag, "colspan");
+            placeCell(cellCount, newRow, column, lastColumn, colspan, lastRow, grid, row, rowspan);
+        } else if (tag.name == QLatin1String("/td")) {
+            cells.append(text);
+        } else {
+            storePending(text);
+        }
+        if (!ok)
+            break;
+    }
+    return cellCount;
+}
