@@ -199,6 +199,16 @@ private slots:
             QSqlDatabase db = QSqlDatabase::database(conn);
             QSqlQuery q(db);
             q.setForwardOnly(true);
+            const ArchiveGenerator gen(smallSpec());
+            QVERIFY(q.exec("select count(*) from statis"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toLongLong(), gen.checkRows());
+            QVERIFY(q.exec("select count(*) from filelist where lcode is not null"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toLongLong(), gen.fileRows());
+            QVERIFY(q.exec("select count(*) from statis where maxtime is null and chan='NOF'"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toLongLong(), qlonglong(2 * 25));
             QVERIFY2(q.exec("select sta,chan,lcode,maxtime,maxitime,checktime,flags from statis "
                             "where chan='BHZ' order by sta,lcode,chan,checktime"), qPrintable(q.lastError().text()));
             QVERIFY(q.next());
@@ -365,6 +375,35 @@ private slots:
                 QVERIFY(withGaps > 0);
         }
         OdbcTestEnv::closeConnection("gaps");
+    }
+
+    // A null location code is written as SQL null; "??" as the text.
+    void nullAndUnknownLocationCodes()
+    {
+        ArchiveSpec s;
+        s.stations = 1;
+        s.channels = 1;
+        s.hours = 1;
+        s.locationCodes = QStringList({QString(), "??", ""});
+        const ArchiveGenerator gen(s);
+        const QString file = env->filePath("codes.db");
+        QString err;
+        QVERIFY2(gen.writeSqliteFile(file, &err), qPrintable(err));
+        QVERIFY(env->addSqliteDsn("pm_codes", file));
+        {
+            QSqlDatabase db = OdbcTestEnv::openOdbc("codes", "pm_codes", {}, {}, &err);
+            QVERIFY2(db.isOpen(), qPrintable(err));
+            QSqlQuery q(db);
+            for (const QString& where : {"lcode is null", "lcode='?\?'", "lcode=''"}) {
+                QVERIFY(q.exec("select count(*) from statis where " + where));
+                QVERIFY(q.next());
+                QCOMPARE(q.value(0).toInt(), 5);
+                QVERIFY(q.exec("select count(*) from filelist where " + where));
+                QVERIFY(q.next());
+                QVERIFY2(q.value(0).toInt() > 0, qPrintable(where));
+            }
+        }
+        OdbcTestEnv::closeConnection("codes");
     }
 
     void expectedGapsByHand()

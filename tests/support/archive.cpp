@@ -273,50 +273,107 @@ ArchiveGaps ArchiveGenerator::expectedGaps(const ArchiveChannel& channel, double
     return g;
 }
 
+namespace {
+
+// Inserts rows through prepared statements of `batch` rows each (a server round trip per
+// statement is what costs with PostgreSQL; SQLite is fastest with one row per statement).
+class RowWriter
+{
+public:
+    RowWriter(QSqlDatabase db, const QString& table, const QString& columns, int width, int batch)
+        : m_db(db), m_head(QStringLiteral("insert into %1 (%2) values ").arg(table, columns)),
+          m_table(table), m_width(width), m_batch(batch), m_full(db)
+    {
+    }
+    bool add(const QVariantList& row, QString* error)
+    {
+        m_rows += row;
+        if (m_rows.size() < m_width * m_batch)
+            return true;
+        return flush(error);
+    }
+    bool flush(QString* error)
+    {
+        const int n = m_rows.size() / m_width;
+        if (n == 0)
+            return true;
+        QSqlQuery rest(m_db);
+        QSqlQuery& q = n == m_batch ? m_full : rest;
+        if (&q == &rest || !m_prepared) {
+            if (!q.prepare(statement(n)))
+                return fail(error, QStringLiteral("prepare insert into ") + m_table, q.lastError());
+            m_prepared = m_prepared || &q == &m_full;
+        }
+        for (int i = 0; i < m_rows.size(); ++i)
+            q.bindValue(i, m_rows.at(i));
+        m_rows.clear();
+        if (!q.exec())
+            return fail(error, QStringLiteral("insert into ") + m_table, q.lastError());
+        return true;
+    }
+
+private:
+    QString statement(int rows) const
+    {
+        QString one = QStringLiteral("(?");
+        for (int i = 1; i < m_width; ++i)
+            one += QStringLiteral(",?");
+        one += QLatin1Char(')');
+        QStringList all;
+        for (int i = 0; i < rows; ++i)
+            all << one;
+        return m_head + all.join(QLatin1Char(','));
+    }
+
+    QSqlDatabase m_db;
+    QString m_head, m_table;
+    int m_width, m_batch;
+    QSqlQuery m_full;
+    bool m_prepared = false;
+    QVariantList m_rows;
+};
+
+} // namespace
+
 bool ArchiveGenerator::write(QSqlDatabase db, ArchiveDialect dialect, QString* error) const
 {
     if (!db.transaction())
         return fail(error, QStringLiteral("begin transaction"), db.lastError());
-    auto rollback = [&](bool) { db.rollback(); return false; };
-    if (!createArchiveSchema(db, dialect, error))
-        return rollback(false);
-
-    QSqlQuery st(db);
-    if (!st.prepare(QStringLiteral("insert into statis (sta,chan,lcode,maxtime,maxitime,checktime,flags) "
-                                   "values (?,?,?,?,?,?,?)")))
-        return rollback(fail(error, QStringLiteral("prepare statis insert"), st.lastError()));
-    QSqlQuery fl(db);
-    if (!fl.prepare(QStringLiteral("insert into filelist (sta,ch,lcode,tbegin,tqty,sps) values (?,?,?,?,?,?)")))
-        return rollback(fail(error, QStringLiteral("prepare filelist insert"), fl.lastError()));
-
-    for (const ArchiveChannel& ch : channels()) {
-        const QVariant sta(ch.sta), chan(ch.chan), lcode = textValue(ch.lcode);
-        for (const ArchiveCheck& c : checks(ch)) {
-            st.bindValue(0, sta);
-            st.bindValue(1, chan);
-            st.bindValue(2, lcode);
-            st.bindValue(3, timeValue(c.maxtime, dialect));
-            st.bindValue(4, c.maxtime.isValid() ? QVariant(c.maxitime) : QVariant(QVariant::Double));
-            st.bindValue(5, timeValue(c.checktime, dialect));
-            st.bindValue(6, c.flags);
-            if (!st.exec())
-                return rollback(fail(error, QStringLiteral("insert into statis"), st.lastError()));
+    bool ok = createArchiveSchema(db, dialect, error);
+    if (ok) {
+        const int batch = dialect == ArchiveDialect::Postgres ? 200 : 1;
+        RowWriter st(db, QStringLiteral("statis"), QStringLiteral("sta,chan,lcode,maxtime,maxitime,checktime,flags"), 7,
+                     batch);
+        RowWriter fl(db, QStringLiteral("filelist"), QStringLiteral("sta,ch,lcode,tbegin,tqty,sps"), 6, batch);
+        const QVector<ArchiveChannel> all = channels();
+        for (int i = 0; ok && i < all.size(); ++i) {
+            const ArchiveChannel& ch = all.at(i);
+            const QVariant sta(ch.sta), chan(ch.chan), lcode = textValue(ch.lcode);
+            for (const ArchiveCheck& c : checks(ch)) {
+                ok = st.add({sta, chan, lcode, timeValue(c.maxtime, dialect),
+                             c.maxtime.isValid() ? QVariant(c.maxitime) : QVariant(QVariant::Double),
+                             timeValue(c.checktime, dialect), c.flags},
+                            error);
+                if (!ok)
+                    break;
+            }
+            for (const ArchiveFile& f : files(ch)) {
+                if (!ok)
+                    break;
+                ok = fl.add({sta, chan, lcode, f.tbegin, f.tqty, f.sps}, error);
+            }
         }
-        for (const ArchiveFile& f : files(ch)) {
-            fl.bindValue(0, sta);
-            fl.bindValue(1, chan);
-            fl.bindValue(2, lcode);
-            fl.bindValue(3, f.tbegin);
-            fl.bindValue(4, f.tqty);
-            fl.bindValue(5, f.sps);
-            if (!fl.exec())
-                return rollback(fail(error, QStringLiteral("insert into filelist"), fl.lastError()));
-        }
+        ok = ok && st.flush(error) && fl.flush(error);
     }
-    st.finish();
-    fl.finish();
-    if (!db.commit())
-        return rollback(fail(error, QStringLiteral("commit"), db.lastError()));
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        fail(error, QStringLiteral("commit"), db.lastError());
+        db.rollback();
+        return false;
+    }
     return true;
 }
 
