@@ -23,9 +23,6 @@ void Mainu::tout() {}
 void Mainu::iconActivated(QSystemTrayIcon::ActivationReason) {}
 void Mainu::on_pushButton_5_clicked() {}
 
-// ---- graph
-void Mainu::drawGraph(bool) {}
-
 // ---- testpages
 void Mainu::on_pushButton_4_clicked() {}
 void Mainu::on_pushButton_2_clicked() {}

@@ -2,3 +2,4 @@
 pm_add_test(tst_recordstream SOURCES tst_recordstream.cpp
             ZONES UTC Europe/Moscow Europe/Berlin LOCALES C.UTF-8 ru_RU.UTF-8)
 pm_add_test(tst_cellvalue SOURCES tst_cellvalue.cpp LOCALES C.UTF-8 ru_RU.UTF-8)
+pm_add_test(tst_graphlayout SOURCES tst_graphlayout.cpp ZONES UTC Europe/Berlin)
