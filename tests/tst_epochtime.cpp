@@ -175,6 +175,10 @@ void TestEpochTime::calendarHelpers()
     QCOMPARE(fromDayNumber(1.0 - 1e-10), local(1899, 12, 31));
     QVERIFY(!fromDayNumber(qQNaN()).isValid());
     QVERIFY(!fromEpochSeconds(qInf()).isValid());
+    int y = 1, m = 1, d = 1, h = 1, mi = 1;
+    double sec = 1;
+    QVERIFY(!calendarFromSeconds(qInf(), &y, &m, &d, &h, &mi, &sec));
+    QCOMPARE(m, 0);
 
     QCOMPARE(fractionalPart(-2.75), -0.75);
     QCOMPARE(fractionalPart(3.25), 0.25);

@@ -210,6 +210,10 @@ void TestTextUtil::nameValues_data()
                                   << QStringList{"dsn", "my base", "uid", "x"};
     QTest::newRow("value keeps later =") << "k=a=b" << false << QStringList{"k", "a=b"};
     QTest::newRow("upper case") << "Dsn=Base" << true << QStringList{"DSN", "BASE"};
+    QTest::newRow("blanks in a row") << "a=1  b=2" << false << QStringList{"a", "1", "b", "2"};
+    QTest::newRow("line break at the end") << " a=1\n" << false << QStringList{"a", "1"};
+    QTest::newRow("empty quoted value") << "a= \"\" b=2" << false << QStringList{"a", "", "b", "2"};
+    QTest::newRow("empty text") << "" << false << QStringList();
 }
 
 void TestTextUtil::nameValues()

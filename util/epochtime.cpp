@@ -110,6 +110,15 @@ bool calendarFromSeconds(double seconds, int* year, int* month, int* day, int* h
                          double* second)
 {
     const double x = seconds + double(secondsTo1970);
+    if (!std::isfinite(x) || std::fabs(x) > 9e18) {
+        put(year, 0);
+        put(month, 0);
+        put(day, 0);
+        put(hour, 0);
+        put(minute, 0);
+        put(second, 0.0);
+        return false;
+    }
     const double f = fractionalPart(x);
     const qint64 n = qint64(x);
 

@@ -193,6 +193,10 @@ void parseNameValues(const QString& text, QVector<QString>& pairs, bool upperCas
     for (const QString& token : qAsConst(tokens)) {
         switch (state) {
         case ExpectName: {
+            // Blanks in a row and at the ends leave empty fields between the tokens: they
+            // name nothing (a value may still be empty, as in x="").
+            if (token.isEmpty())
+                break;
             pairs.resize(slot + 2);
             const int eq = token.indexOf(QLatin1Char('='));
             if (eq >= 0 && eq == token.size() - 1) {
