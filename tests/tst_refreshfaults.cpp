@@ -1,0 +1,213 @@
+#include <QtTest>
+
+#include <QProcess>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "archive.h"
+#include "dbthread.h"
+#include "odbcenv.h"
+#include "refreshfixture.h"
+#include "refreshtext.h"
+
+// Faults of the database server a refresh must survive. The tests stop and start the shared
+// PostgreSQL server of tools/test, so they run alone (RUN_SERIAL).
+class TestRefreshFaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void deadServerLoginTimeout();
+    void serverStoppedBetweenRefreshes();
+    void serverStoppedDuringRefresh();
+
+private:
+    bool pgServer(const QString &command);
+    QString generatedArchive(int stations, QString *error);
+
+    OdbcTestEnv *env = nullptr;
+};
+
+namespace {
+const QString errorNote = QStringLiteral(" <font color=red><b>(ошибка БД)</b></font>");
+}
+
+void TestRefreshFaults::initTestCase()
+{
+    env = new OdbcTestEnv;
+    QVERIFY2(env->isValid(), qPrintable(env->errorString()));
+}
+
+bool TestRefreshFaults::pgServer(const QString &command)
+{
+    const QString tool = qEnvironmentVariable("PM_PG_SERVER"), dir = qEnvironmentVariable("PM_PG_DIR");
+    if (tool.isEmpty() || dir.isEmpty())
+        return false;
+    return QProcess::execute(tool, {command, dir}) == 0;
+}
+
+// Whatever a test did, the server runs again for the next one.
+void TestRefreshFaults::cleanup()
+{
+    if (OdbcTestEnv::hasPostgres() && !pgServer("status"))
+        QVERIFY(pgServer("start"));
+}
+
+QString TestRefreshFaults::generatedArchive(int stations, QString *error)
+{
+    RefreshBackend b(*env, "pg");
+    const QString dsn = b.createDatabase("fault", error);
+    if (dsn.isEmpty())
+        return QString();
+    ArchiveSpec spec;
+    spec.stations = stations;
+    spec.end = QDateTime::currentDateTimeUtc().addSecs(-60);
+    spec.hours = 3;
+    bool ok = false;
+    {
+        QSqlDatabase db = b.open(dsn, "gen", error);
+        ok = db.isOpen() && ArchiveGenerator(spec).write(db, ArchiveDialect::Postgres, error);
+    }
+    OdbcTestEnv::closeConnection("gen");
+    return ok ? dsn : QString();
+}
+
+// A server that takes the connection but never answers: the login gives up after its timeout.
+void TestRefreshFaults::deadServerLoginTimeout()
+{
+    // The kernel completes the handshake into the backlog; nobody ever reads or answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(silent >= 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    QVERIFY(::bind(silent, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0);
+    QVERIFY(::listen(silent, 4) == 0);
+    QVERIFY(::getsockname(silent, reinterpret_cast<sockaddr *>(&addr), &len) == 0);
+    const int port = ntohs(addr.sin_port);
+    struct Closer { int fd; ~Closer() { ::close(fd); } } closer{silent};
+    QVERIFY(env->addDsn("silent", OdbcTestEnv::postgresDriverName(),
+                        {{"Servername", "127.0.0.1"},
+                         {"Port", QString::number(port)},
+                         {"Database", "archive"},
+                         {"SSLmode", "disable"}}));
+    QElapsedTimer t;
+    t.start();
+    RefreshResult r;
+    runRefresh(r, "silent", "postgres", "secret", 2, 2, (dbthread::loginTimeoutSeconds + 20) * 1000);
+    const qint64 ms = t.elapsed();
+    QVERIFY2(r.ended, "the refresh did not end");
+    QVERIFY2(ms < (dbthread::loginTimeoutSeconds + 10) * 1000, qPrintable(QString::number(ms)));
+    QVERIFY(r.dbError);
+    QVERIFY2(r.errorText.startsWith("opendb: Couldn't connect to database \"silent\" (connection \"zrdbase\")"),
+             qPrintable(r.errorText));
+    QVERIFY(!r.errorText.contains("secret"));
+    QCOMPARE(r.log.size(), 1);
+    QVERIFY(!QSqlDatabase::contains("zrdbase"));
+}
+
+void TestRefreshFaults::serverStoppedBetweenRefreshes()
+{
+    if (!OdbcTestEnv::hasPostgres())
+        QSKIP("PM_PG_PORT is not set");
+    QString error;
+    const QString dsn = generatedArchive(3, &error);
+    QVERIFY2(!dsn.isEmpty(), qPrintable(error));
+    const QString user = OdbcTestEnv::pgUser(), password = OdbcTestEnv::pgPassword();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+
+    RefreshResult r;
+    runRefresh(r, dsn, user, password, 2, 2);
+    QVERIFY2(r.ended && !r.dbError, qPrintable(r.errorText));
+    QCOMPARE(r.stations.size(), 3);
+    QCOMPARE(refreshStatusText(false, true, now, now.addSecs(900), r.dbError), QString("15:00"));
+
+    QVERIFY(pgServer("stop"));
+    runRefresh(r, dsn, user, password, 2, 2);
+    QVERIFY(r.ended);
+    QVERIFY(r.dbError);
+    QVERIFY2(r.errorText.startsWith("opendb: Couldn't connect to database \"" + dsn + "\""), qPrintable(r.errorText));
+    QVERIFY(r.errorQuery.isEmpty());
+    QVERIFY(r.stations.isEmpty());
+    QVERIFY(!QSqlDatabase::contains("zrdbase"));
+    QCOMPARE(refreshStatusText(false, true, now, now.addSecs(900), r.dbError), "15:00" + errorNote);
+    QCOMPARE(refreshStatusText(false, false, now, now, r.dbError), "&lt; отключено &gt;" + errorNote);
+
+    QVERIFY(pgServer("start"));
+    runRefresh(r, dsn, user, password, 2, 2);
+    QVERIFY(r.ended);
+    QVERIFY2(!r.dbError, qPrintable(r.errorText));
+    QCOMPARE(r.stations.size(), 3);
+    QCOMPARE(refreshStatusText(false, true, now, now.addSecs(900), r.dbError), QString("15:00"));
+}
+
+// The file-list statements wait on a table another session holds locked; the server stops
+// under them. The refresh takes the failure path and keeps the rows read so far.
+void TestRefreshFaults::serverStoppedDuringRefresh()
+{
+    if (!OdbcTestEnv::hasPostgres())
+        QSKIP("PM_PG_PORT is not set");
+    QString error;
+    const QString dsn = generatedArchive(200, &error);
+    QVERIFY2(!dsn.isEmpty(), qPrintable(error));
+    const QString user = OdbcTestEnv::pgUser(), password = OdbcTestEnv::pgPassword();
+
+    QSqlDatabase locker = OdbcTestEnv::openOdbc("locker", dsn, user, password, &error);
+    QVERIFY2(locker.isOpen(), qPrintable(error));
+    QVERIFY(locker.transaction());
+    QSqlQuery lock(locker);
+    QVERIFY2(lock.exec("lock table filelist in access exclusive mode"), qPrintable(lock.lastError().text()));
+
+    RefreshResult r;
+    dbthread worker;
+    RefreshOutput out{&r.stations, &r.graphOk, &r.treeOk, &r.htmlOk, &r.dbError, &r.errorText, &r.errorQuery};
+    worker.output = &out;
+    worker.odbc = dsn;
+    worker.user = user;
+    worker.password = password;
+    worker.periodCount = 2;
+    worker.periodUnit = 2;
+    QObject receiver;
+    connect(&worker, &dbthread::logg, &receiver, [&r](QString text, char level) { r.log << qMakePair(text, level); });
+    worker.busy = true;
+    worker.start();
+
+    // Wait until the worker's statement waits for the lock.
+    bool waiting = false;
+    for (int i = 0; i < 200 && !waiting; ++i) {
+        QTest::qWait(50);
+        QSqlQuery q(locker);
+        waiting = q.exec("select count(*) from pg_stat_activity where wait_event_type = 'Lock'") && q.next()
+                  && q.value(0).toInt() > 0;
+    }
+    QVERIFY2(waiting, "the refresh never waited for the lock");
+    QVERIFY(worker.isRunning());
+    QVERIFY(worker.busy);
+
+    lock = QSqlQuery();
+    QVERIFY(pgServer("stop"));
+    QVERIFY2(worker.wait(30000), "the refresh hangs after the server stopped");
+    QCoreApplication::processEvents();
+    QVERIFY(!worker.busy);
+    QVERIFY(r.dbError);
+    QVERIFY(!r.errorText.isEmpty());
+    QCOMPARE(r.errorQuery, fileListStatement(false));
+    QCOMPARE(r.log.size(), 2);
+    QCOMPARE(r.log[0], qMakePair(r.errorText, 'e'));
+    QCOMPARE(r.log[1], qMakePair(r.errorQuery, 'e'));
+    // The first row of the first channel was read before the wait.
+    QCOMPARE(r.stations.size(), 1);
+    QCOMPARE(r.stations[0].locations[0].channels.size(), 1);
+    QVERIFY(!QSqlDatabase::contains("zrdbase"));
+
+    locker = QSqlDatabase();
+    OdbcTestEnv::closeConnection("locker");
+}
+
+QTEST_GUILESS_MAIN(TestRefreshFaults)
+#include "tst_refreshfaults.moc"
