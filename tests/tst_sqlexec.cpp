@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "odbcenv.h"
 #include "sqlexec.h"
+#include "sqlscript.h"
 
 // The QAct family, run through QODBC on a private SQLite data source and through QSQLITE.
 namespace {
@@ -28,7 +29,7 @@ int recordingHook(QWidget* parent, QString text, int type, int buttons)
 }
 
 const char* const kFixture =
-    "create table t (id integer primary key, name varchar(20), v double);\n"
+    "create table t (id integer primary key, name varchar(20), v float);\n"
     "insert into t values (1, 'one', 1.5);\n"
     "insert into t values (2, 'two', 2.5);\n"
     "insert into t values (3, 'three', 3.5);\n"
@@ -75,15 +76,29 @@ private slots:
         QSqlDatabase l = QSqlDatabase::addDatabase("QSQLITE", "sqlite");
         l.setDatabaseName(lite);
         QVERIFY(l.open());
+        // PostgreSQL through psqlODBC, on a database of this test.
+        if (OdbcTestEnv::hasPostgres()) {
+            const QString name = env->createPostgresDatabase("qact", &err);
+            QVERIFY2(!name.isEmpty(), qPrintable(err));
+            QVERIFY(env->addPostgresDsn("pm_qact_pg", name));
+            QSqlDatabase pg = OdbcTestEnv::openOdbc("pg", "pm_qact_pg", OdbcTestEnv::pgUser(),
+                                                    OdbcTestEnv::pgPassword(), &err);
+            QVERIFY2(pg.isOpen(), qPrintable(err));
+            QVERIFY2(runSqlScript(pg, kFixture, &err), qPrintable(err));
+        }
     }
     void cleanupTestCase()
     {
         OdbcTestEnv::closeConnection("odbc");
         OdbcTestEnv::closeConnection("sqlite");
+        OdbcTestEnv::closeConnection("pg");
         delete env;
     }
     void init()
     {
+        if (QTest::currentDataTag() && QByteArray(QTest::currentDataTag()).contains("PostgreSQL")
+            && !OdbcTestEnv::hasPostgres())
+            QSKIP("PM_PG_PORT is not set");
         g_calls.clear();
         sqlErrorHook = recordingHook;
     }
@@ -121,6 +136,7 @@ private slots:
         QTest::addColumn<QString>("connection");
         QTest::newRow("QODBC") << "odbc";
         QTest::newRow("QSQLITE") << "sqlite";
+        QTest::newRow("QODBC PostgreSQL") << "pg";
     }
 
     // Prepare, bind by name, run the prepared statement; the bound values survive a second run.
@@ -226,18 +242,20 @@ private slots:
         QTest::addColumn<QString>("fallback");  // the error text when the driver says nothing
         const QString none = "QAct: no statement to execute";
         const QString closed = "QAct: the database connection is not open";
-        for (const char* c : {"odbc", "sqlite"}) {
-            const QByteArray d = c == QByteArray("odbc") ? "QODBC" : "QSQLITE";
+        for (const char* c : {"odbc", "sqlite", "pg"}) {
+            const QByteArray d = c == QByteArray("odbc") ? "QODBC" : c == QByteArray("sqlite") ? "QSQLITE" : "QODBC PostgreSQL";
+            const QString noTable = c == QByteArray("pg") ? "relation \"nosuch\" does not exist" : "no such table: nosuch";
             QTest::newRow(d + " syntax error") << c << "syntax" << "syntax error" << "-";
-            QTest::newRow(d + " unknown table") << c << "table" << "no such table: nosuch" << "-";
-            QTest::newRow(d + " unknown table, prepared") << c << "prepare" << "no such table: nosuch" << "-";
+            QTest::newRow(d + " unknown table") << c << "table" << noTable << "-";
+            QTest::newRow(d + " unknown table, prepared") << c << "prepare" << noTable << "-";
             QTest::newRow(d + " empty list, fresh query") << c << "emptylist" << "-" << none;
             QTest::newRow(d + " empty text, fresh query") << c << "emptytext" << "-" << none;
             QTest::newRow(d + " nothing prepared") << c << "unprepared" << "" << none;
-            QTest::newRow(d + " list with unknown table") << c << "list" << "no such table: nosuch" << "-";
+            QTest::newRow(d + " list with unknown table") << c << "list" << noTable << "-";
             QTest::newRow(d + " closed connection") << c << "closed" << "-" << closed;
         }
     }
+
     void failures()
     {
         QFETCH(QString, connection);
@@ -248,7 +266,7 @@ private slots:
         const QString closedName = connection + "_closed";
         if (kind == "closed") {
             QSqlDatabase c = QSqlDatabase::cloneDatabase(db(connection), closedName);
-            QVERIFY(c.open());
+            QVERIFY(connection == "pg" ? c.open(OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword()) : c.open());
         }
         const QString conn = kind == "closed" ? closedName : connection;
 
@@ -270,6 +288,11 @@ private slots:
                 } else if (kind == "prepare") {
                     ok = QAct(q, "select * from nosuch where id=:id", silent, true, &err);
                     shown = "select * from nosuch where id=:id";
+                    if (ok && connection == "pg") {
+                        // psqlODBC defers the check to the execution, which names the prepared text.
+                        q.bindValue(":id", 1);
+                        ok = QAct(q, "", silent, true, &err);
+                    }
                 } else if (kind == "emptylist") {
                     ok = QAct(q, QStringList(), silent, false, &err);
                     shown = "";
@@ -308,7 +331,9 @@ private slots:
                     QCOMPARE(g_calls[0].parent, defaultMessageParent);
                 }
             }
-            if (kind == "closed")
+            if (kind == "closed" && connection == "pg")
+                QVERIFY(db(conn).open(OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword()));
+            else if (kind == "closed")
                 QVERIFY(db(conn).open());
         }
         if (kind == "closed")

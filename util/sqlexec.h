@@ -14,6 +14,10 @@
 //   prepareOnly clear, no statement:  finish, then execute the last statement text again.
 // So a statement with bound values is run as QAct(q, sql, s, true, e), bindValue..., then
 // QAct(q, "", s, true, e).
+//
+// Qt refuses some statements without leaving an error in the query (a closed connection, an
+// empty statement, nothing prepared); the error text then says so itself:
+// "QAct: the database connection is not open", "QAct: no statement to execute".
 
 #include <QString>
 #include <QStringList>
