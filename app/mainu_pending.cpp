@@ -1,21 +1,6 @@
 // Members of the main window that are not written yet: each group goes when its unit lands.
 #include "mainu.h"
 
-// ---- main
-Mainu *mainWindow = nullptr;
-Mainu::Mainu(QWidget *parent) : QMainWindow(parent) {}
-Mainu::~Mainu() {}
-void Mainu::setHtmlFile(const QString &) {}
-void Mainu::readConfig() {}
-void Mainu::writeConfig() {}
-void Mainu::writeDatabaseConfig() {}
-void Mainu::logg(QString, char) {}
-void Mainu::addLogLine(const QString &, Qt::GlobalColor, bool) {}
-void Mainu::addLogLine(const QString &, bool) {}
-void Mainu::flushLog() {}
-void Mainu::mtimeout2() {}
-void Mainu::on_pushButton_7_clicked() {}
-
 // ---- tray
 void Mainu::changeEvent(QEvent *event) { QMainWindow::changeEvent(event); }
 void Mainu::hidetimeout() {}

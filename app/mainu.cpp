@@ -1,0 +1,144 @@
+// The main window's construction and destruction, and the report path rule.
+#include "mainu.h"
+#include "ui_mainu.h"
+
+#include "appglobals.h"
+#include "commandline.h"
+#include "dbthread.h"
+#include "messages.h"
+#include "tabpages.h"
+#include "tefrm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QMenu>
+#include <QTimer>
+
+Mainu *mainWindow = nullptr;
+
+namespace {
+const char *const workerStoppedText =
+    "Поток обращения к БД не завершился в течении 10 секунд и был прерван.";
+}
+
+Mainu::Mainu(QWidget *parent) : QMainWindow(parent, Qt::WindowFlags()), ui(new Ui_Mainu)
+{
+    ui->setupUi(this);
+    tabPages = new TabPages(ui->tabWidget);
+    mainWindow = this;
+    sqlErrorHook = tefrmMessage;
+    readArguments(commandLine);
+
+    started = 0;
+    graphOk = false;
+    treeOk = false;
+    htmlOk = false;
+    dbError = false;
+    errorText = QString();
+    errorQuery = QString();
+
+    QDir().mkpath(appDir + QStringLiteral("system"));
+
+    readConfig();
+
+    graphScale = -1.0;
+    wasMaximized = false;
+
+    quitAction = new QAction(QStringLiteral("Выход"), this);
+    connect(quitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
+    trayMenu = new QMenu(this);
+    trayMenu->addAction(quitAction);
+    trayIcon = new QSystemTrayIcon(this);
+    trayIcon->setContextMenu(trayMenu);
+    trayIcon->setIcon(QIcon(QStringLiteral(":/res/_res/qt.ico")));
+    trayIcon->setToolTip(QCoreApplication::applicationName());
+    connect(trayIcon, &QSystemTrayIcon::activated, this, &Mainu::iconActivated);
+
+    ui->gv->setScene(&scene);
+
+    autoUpdateTimer = new QTimer(this);
+    connect(autoUpdateTimer, &QTimer::timeout, this, &Mainu::mtimeout);
+    logTimer = new QTimer(this);
+    connect(logTimer, &QTimer::timeout, this, &Mainu::mtimeout2);
+
+    connect(ui->gv, &QGraphicsView_m::updated, this, &Mainu::scupdated);
+
+    thread = new dbthread();
+    connect(thread, &QThread::finished, this, &Mainu::dbthfin);
+    connect(thread, &dbthread::logg, this, &Mainu::logg);
+
+    started = 1;
+
+    tabPages->hidePage(QStringLiteral("tab"));
+    tabPages->hidePage(QStringLiteral("tab_3"));
+    tabPages->hidePage(QStringLiteral("tab_6"));
+    ui->label_12->hide();
+    for (QButtonFrame *swatch : {ui->c_green, ui->c_yellow, ui->c_red, ui->c_azure, ui->c_gray})
+        swatch->setFixedLook(true);
+
+    logg(QStringLiteral("Perimonitor started"), 'i');
+    startTimer(1000);
+    startRefresh();
+}
+
+Mainu::~Mainu()
+{
+    // A worker that is still reading gets 10 s; after that it is terminated. The wait for the
+    // termination is bounded as well, so shutting down and saving the settings never hang.
+    bool workerEnded = true;
+    if (thread->isRunning() && !thread->wait(10000)) {
+        thread->terminate();
+        workerEnded = thread->wait(10000);
+        const QString text = QString::fromUtf8(workerStoppedText);
+        logg(text, 'w');
+        messageHook(this, text, 2, 1024);
+    }
+
+    if (workerEnded) {
+        delete thread;
+    } else {
+        // Deleting a thread object whose thread still runs aborts the process; the object is
+        // left behind, cut off from the window.
+        thread->disconnect(this);
+    }
+    thread = nullptr;
+    delete logTimer;
+    logTimer = nullptr;
+    delete autoUpdateTimer;
+    autoUpdateTimer = nullptr;
+    delete trayIcon;
+    trayIcon = nullptr;
+    delete trayMenu;
+    trayMenu = nullptr;
+
+    writeConfig();
+
+    delete tabPages;
+    tabPages = nullptr;
+
+    logg(QStringLiteral("Perimonitor closed"), 'i');
+
+    // The widgets go with the QMainWindow part; none of their signals may reach this
+    // window's handlers once the form record is gone.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+    delete ui;
+    ui = nullptr;
+    if (mainWindow == this)
+        mainWindow = nullptr;
+}
+
+void Mainu::setHtmlFile(const QString &path)
+{
+    // Backslashes are separators here on every system, as in the saved configuration.
+    mainSettings.htmlFile = QDir::fromNativeSeparators(path);
+    mainSettings.htmlFile.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int dot = mainSettings.htmlFile.lastIndexOf(QLatin1Char('.'));
+    const int slash = mainSettings.htmlFile.lastIndexOf(QLatin1Char('/'));
+    if (dot >= 0 && slash < dot)
+        mainSettings.htmlBase = mainSettings.htmlFile.left(dot);
+    else
+        mainSettings.htmlBase = mainSettings.htmlFile;
+}

@@ -1,0 +1,81 @@
+// The main window's log: the list on the page "Журнал" and the batched log file.
+#include "mainu.h"
+#include "ui_mainu.h"
+
+#include "appglobals.h"
+#include "logfile.h"
+#include "widgethelpers.h"
+
+#include <QCoreApplication>
+#include <QListWidgetItem>
+#include <QTimer>
+
+void Mainu::logg(QString text, char level)
+{
+    const QString line = logLine(QDateTime::currentDateTime(), QCoreApplication::applicationName(),
+                                 level, text);
+    if (level == 'e')
+        addLogLine(line, Qt::red, true);
+    else if (level == 'w')
+        addLogLine(line, Qt::darkYellow, true);
+    else
+        addLogLine(line, false);
+
+    if (!ui->writelog->isChecked())
+        return;
+    pendingLog << line;
+    if (!logFlushAtOnce(pendingLog.size())) {
+        if (logTimer)
+            logTimer->start(3000);
+        else
+            flushLog();
+    } else {
+        if (logTimer)
+            mtimeout2();
+        else
+            flushLog();
+    }
+}
+
+void Mainu::addLogLine(const QString &line, Qt::GlobalColor colour, bool bold)
+{
+    auto *item = new QListWidgetItem(line, ui->log);
+    item->setForeground(QBrush(colour, Qt::SolidPattern));
+    QFont font = item->font();
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    item->setFont(font);
+}
+
+void Mainu::addLogLine(const QString &line, bool bold)
+{
+    auto *item = new QListWidgetItem(line, ui->log);
+    QFont font = item->font();
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    item->setFont(font);
+}
+
+void Mainu::flushLog()
+{
+    const QString failed = writeLogBatch(ui->logfile->text(), ui->limitelog->isChecked(),
+                                         ui->logsize->value(), pendingLog, fileCodec);
+    if (failed.isEmpty())
+        pendingLog.clear();
+    else
+        addLogLine(failed, Qt::darkYellow, true);
+}
+
+void Mainu::mtimeout2()
+{
+    if (logTimer)
+        logTimer->stop();
+    flushLog();
+}
+
+void Mainu::on_pushButton_7_clicked()
+{
+    QString chosen;
+    if (chooseFileName(QStringLiteral("Выберите имя файла журнала"),
+                       QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*.*)"), ui->logfile->text(), 1,
+                       chosen))
+        ui->logfile->setText(chosen);
+}
