@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "mainu.h"
 #include "startup.h"
 
 #ifdef QT_STATIC
@@ -16,7 +17,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     startUp();
 
-    // The main window goes here: construct Mainu with no parent, show it, run app.exec(),
-    // delete the window when the loop ends and return the loop's exit code.
-    return 0;
+    Mainu *window = new Mainu();
+    window->show();
+    const int code = app.exec();
+    delete window;
+    return code;
 }

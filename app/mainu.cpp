@@ -9,6 +9,7 @@
 #include "tabpages.h"
 #include "tefrm.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -96,6 +97,10 @@ Mainu::~Mainu()
         messageHook(this, text, 2, 1024);
     }
 
+    // What the worker sent before it ended (its last log lines, its finished()) is handled
+    // now, while the window is whole.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+
     if (workerEnded) {
         delete thread;
     } else {
@@ -112,6 +117,12 @@ Mainu::~Mainu()
     trayIcon = nullptr;
     delete trayMenu;
     trayMenu = nullptr;
+
+    // From here on the window takes no timer or queued call: the save may wait for the
+    // credential store in a local event loop.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->unregisterTimers(this);
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
 
     writeConfig();
 

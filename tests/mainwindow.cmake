@@ -7,3 +7,7 @@ set_tests_properties(tst_passwordstore PROPERTIES RESOURCE_LOCK keychain)
 add_test(NAME tst_passwordstore:nostore COMMAND tst_passwordstore)
 set_tests_properties(tst_passwordstore:nostore PROPERTIES TIMEOUT 60 ENVIRONMENT
   "TZ=UTC;LC_ALL=C.UTF-8;LANG=C.UTF-8;QT_QPA_PLATFORM=offscreen;PM_EXPECT_NO_STORE=1;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/perimonitor-bus")
+pm_add_test(tst_mainmeta SOURCES tst_mainmeta.cpp)
+pm_add_test(tst_mainconfig SOURCES tst_mainconfig.cpp mainfixture.h TIMEOUT 180)
+set_tests_properties(tst_mainconfig PROPERTIES RESOURCE_LOCK keychain)
+pm_add_test(tst_mainlog SOURCES tst_mainlog.cpp mainfixture.h ZONES UTC Europe/Berlin)

@@ -1,0 +1,319 @@
+#include <QtTest>
+#include <QTextCodec>
+#include <memory>
+
+#include "mainfixture.h"
+#include "mainu.h"
+#include "passwordstore.h"
+#include "tabpages.h"
+#include "ui_mainu.h"
+
+// The main window's configuration file: defaults, bad values, the code page, the page record
+// and the password that never stands in the file.
+class TestMainConfig : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir odbcDir;
+    QTextCodec *cp1251 = nullptr;
+
+    static QString iniValue(const QString &file, const QString &key)
+    {
+        // A fresh reader of the bytes on disk (two settings objects on one path share a cache).
+        const QByteArray bytes = readFileBytes(file);
+        for (const QByteArray &line : bytes.split('\n')) {
+            const int eq = line.indexOf('=');
+            if (eq > 0 && line.left(eq).trimmed() == key.toLatin1())
+                return QString::fromLatin1(line.mid(eq + 1).trimmed());
+        }
+        return QStringLiteral("<missing>");
+    }
+    static QColor swatch(QWidget *w) { return w->palette().color(QPalette::Active, QPalette::Window); }
+
+private slots:
+    void initTestCase()
+    {
+        startTestProgram(odbcDir);
+        cp1251 = QTextCodec::codecForName("windows-1251");
+    }
+    void init() { QCOMPARE(storePassword(QString()), PasswordStoreStatus::Ok); }
+
+    void firstStartDefaults()
+    {
+        ProgramDir pd;
+        QVERIFY(!QFile::exists(pd.ini()));
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            Ui_Mainu *ui = w->ui;
+            QCOMPARE(w->mainSettings.odbc, QString("zrd"));
+            QCOMPARE(w->mainSettings.user, QString("zrd"));
+            QCOMPARE(w->mainSettings.password, QString());
+            QVERIFY(!w->mainSettings.min_tray);
+            QVERIFY(!w->mainSettings.crhtml);
+            QCOMPARE(w->mainSettings.htmlFile, pd.path("zrd_statis.htm"));
+            QCOMPARE(w->mainSettings.htmlBase, pd.path("zrd_statis"));
+            QCOMPARE(ui->autoupd->value(), 15);
+            QCOMPARE(ui->updunit->currentIndex(), 1);
+            QCOMPARE(ui->per->value(), 2);
+            QCOMPARE(ui->perunit->currentIndex(), 2);
+            QCOMPARE(ui->maxdxt->value(), 16);
+            QCOMPARE(ui->dxtunit->currentIndex(), 1);
+            QCOMPARE(ui->viewtype->currentIndex(), 1);
+            QCOMPARE(ui->chcolor->currentIndex(), 1);
+            QCOMPARE(ui->scale1->value(), 100);
+            QCOMPARE(ui->l3->value(), 100);
+            QCOMPARE(w->tabPages->currentPage(), 1);
+            QVERIFY(!ui->onlynodata->isChecked());
+            QVERIFY(ui->writelog->isChecked());
+            QVERIFY(ui->limitelog->isChecked());
+            QVERIFY(ui->htmhead->isChecked());
+            QCOMPARE(ui->logsize->value(), 300);
+            QCOMPARE(ui->logfile->text(), pd.path("Perimonitor.log"));
+            QCOMPARE(ui->clmn1->value(), 1);
+            QCOMPARE(ui->clmn2->value(), 1);
+            QCOMPARE(swatch(ui->c_green), QColor("#00FF00"));
+            QCOMPARE(swatch(ui->c_yellow), QColor("#FFFF00"));
+            QCOMPARE(swatch(ui->c_red), QColor("#FF0000"));
+            QCOMPARE(swatch(ui->c_azure), QColor("#00FFFF"));
+            QCOMPARE(swatch(ui->c_gray), QColor("#C0C0C0"));
+            // Graph and test pages hidden, the note label too, the start in the log.
+            QCOMPARE(ui->tabWidget->count(), 3);
+            QCOMPARE(ui->tabWidget->indexOf(ui->tab), -1);
+            QCOMPARE(ui->tabWidget->indexOf(ui->tab_3), -1);
+            QCOMPARE(ui->tabWidget->indexOf(ui->tab_6), -1);
+            QVERIFY(ui->label_12->isHidden());
+            QVERIFY(ui->log->count() >= 1);
+            QVERIFY(ui->log->item(0)->text().endsWith(" #[Perimonitor][i] Perimonitor started#"));
+            QCOMPARE(w->started, 1);
+            QCOMPARE(w->graphScale, -1.0);
+            QVERIFY(QFileInfo(pd.path("system")).isDir());
+        }
+        // The destructor writes what it showed; colours as lower-case names.
+        const QString ini = pd.ini();
+        QCOMPARE(iniValue(ini, "autoupd"), QString("15"));
+        QCOMPARE(iniValue(ini, "autoupdunit"), QString("1"));
+        QCOMPARE(iniValue(ini, "tab"), QString("1"));
+        QCOMPARE(iniValue(ini, "writelog"), QString("true"));
+        QCOMPARE(iniValue(ini, "c_green"), QString("#00ff00"));
+        QCOMPARE(iniValue(ini, "c_gray"), QString("#c0c0c0"));
+        QCOMPARE(iniValue(ini, "winstate"), QString("norm"));
+        // The dialog's keys are not the destructor's to write.
+        QCOMPARE(iniValue(ini, "odbc"), QString("<missing>"));
+        QCOMPARE(iniValue(ini, "htmlfile"), QString("<missing>"));
+    }
+
+    void badValues_data()
+    {
+        QTest::addColumn<QByteArray>("global");
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("text for a number") << QByteArray("autoupd=abc\n") << "autoupd" << 1;
+        QTest::newRow("count above range") << QByteArray("period=123456\n") << "per" << 9999;
+        QTest::newRow("count below range") << QByteArray("logsize=-5\n") << "logsize" << 1;
+        QTest::newRow("unit past the list") << QByteArray("autoupdunit=7\n") << "updunit" << 1;
+        QTest::newRow("negative unit") << QByteArray("periodunit=-1\n") << "perunit" << 2;
+        QTest::newRow("text for a unit") << QByteArray("viewtype=many\n") << "viewtype" << 0;
+        QTest::newRow("scale zero") << QByteArray("scale=0\n") << "scale1" << 1;
+        QTest::newRow("scale follows into l3") << QByteArray("scale=0\n") << "l3" << 1;
+        QTest::newRow("text for a flag") << QByteArray("writelog=perhaps\n") << "writelog" << 0;
+        QTest::newRow("number for a flag") << QByteArray("limitelog=0\n") << "limitelog" << 0;
+        QTest::newRow("flag in capitals") << QByteArray("onlynodata=TRUE\n") << "onlynodata" << 1;
+        QTest::newRow("page record unknown") << QByteArray("tab=9\n") << "tab" << 1;
+        QTest::newRow("page record negative") << QByteArray("tab=-1\n") << "tab" << 1;
+        QTest::newRow("page record log") << QByteArray("tab=3\n") << "tab" << 3;
+        QTest::newRow("columns") << QByteArray("clmn1=500\n") << "clmn1" << 99;
+    }
+    void badValues()
+    {
+        QFETCH(QByteArray, global);
+        QFETCH(QString, widget);
+        QFETCH(int, expected);
+        ProgramDir pd;
+        QVERIFY(pd.writeIni(global));
+        std::unique_ptr<Mainu> w(new Mainu);
+        Ui_Mainu *ui = w->ui;
+        int value = -100;
+        if (widget == "tab")
+            value = w->tabPages->currentPage();
+        else if (auto *spin = w->findChild<QSpinBox *>(widget))
+            value = spin->value();
+        else if (auto *combo = w->findChild<QComboBox *>(widget))
+            value = combo->currentIndex();
+        else if (auto *slider = w->findChild<QSlider *>(widget))
+            value = slider->value();
+        else if (auto *check = w->findChild<QCheckBox *>(widget))
+            value = check->isChecked() ? 1 : 0;
+        QCOMPARE(value, expected);
+        QCOMPARE(w->mainSettings.odbc, QString("no-such-source"));
+        QVERIFY(ui->tabWidget->count() == 3);
+    }
+
+    void badColourUsesDefault()
+    {
+        ProgramDir pd;
+        QVERIFY(pd.writeIni("c_red=not-a-colour\nc_green=#123456\n"));
+        std::unique_ptr<Mainu> w(new Mainu);
+        QCOMPARE(swatch(w->ui->c_red), QColor("#FF0000"));
+        QCOMPARE(swatch(w->ui->c_green), QColor("#123456"));
+    }
+
+    void hiddenStoredPage_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("graph") << 0;
+        QTest::newRow("test") << 4;
+        QTest::newRow("odbc test") << 5;
+    }
+    void hiddenStoredPage()
+    {
+        // A stored page that is hidden afterwards: another page becomes current, and that is
+        // what the destructor saves.
+        QFETCH(int, tab);
+        ProgramDir pd;
+        QVERIFY(pd.writeIni("tab=" + QByteArray::number(tab) + "\n"));
+        int shown = -1;
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            shown = w->tabPages->currentPage();
+            QVERIFY2(shown == 1 || shown == 2 || shown == 3, qPrintable(QString::number(shown)));
+        }
+        QCOMPARE(iniValue(pd.ini(), "tab"), QString::number(shown));
+    }
+
+    void cyrillicSurvives()
+    {
+        ProgramDir pd;
+        QVERIFY(pd.writeIni());
+        const QString user = QStringLiteral("оператор");
+        const QString html = pd.path("отчёт/статистика.htm");
+        const QString log = pd.path("журнал работы.log");
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            w->ui->logfile->setText(log);
+            w->mainSettings.user = user;
+            w->setHtmlFile(html);
+            w->writeDatabaseConfig(); // what the settings dialog's OK does
+        }                             // then the destructor's save
+        const QByteArray bytes = readFileBytes(pd.ini());
+        for (const QString &text : {user, html, log}) {
+            QVERIFY2(bytes.contains(cp1251->fromUnicode(text)), qPrintable(text));
+            QVERIFY(!bytes.contains(text.toUtf8()));
+        }
+        // A second dialog save and a new start keep them unchanged.
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(w->mainSettings.user, user);
+            QCOMPARE(w->mainSettings.htmlFile, html);
+            QCOMPARE(w->ui->logfile->text(), log);
+            w->writeDatabaseConfig();
+        }
+        std::unique_ptr<Mainu> w(new Mainu);
+        QCOMPARE(w->mainSettings.user, user);
+        QCOMPARE(w->mainSettings.htmlFile, html);
+        QCOMPARE(w->mainSettings.htmlBase, pd.path("отчёт/статистика"));
+        QCOMPARE(w->ui->logfile->text(), log);
+        // The log went to the Cyrillic name, in the code page.
+        QVERIFY(QFile::exists(log));
+    }
+
+    void passwordNeverInFile_data()
+    {
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("latin") << "Very$ecret1";
+        QTest::newRow("cyrillic") << "тайное-слово";
+    }
+    void passwordNeverInFile()
+    {
+        QFETCH(QString, secret);
+        ProgramDir pd;
+        QVERIFY(pd.writeIni());
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            w->mainSettings.password = secret;
+            w->writeDatabaseConfig();
+        }
+        const QByteArray bytes = readFileBytes(pd.ini());
+        QVERIFY(!bytes.contains(secret.toUtf8()));
+        QVERIFY(!bytes.contains(cp1251->fromUnicode(secret)));
+        QVERIFY(!bytes.contains(secret.toUtf8().toBase64()));
+        QCOMPARE(iniValue(pd.ini(), "password"), QString());
+        QVERIFY(!readFileBytes(pd.path("Perimonitor.log")).contains(secret.toUtf8()));
+        QString stored;
+        QCOMPARE(readStoredPassword(stored), PasswordStoreStatus::Ok);
+        QCOMPARE(stored, secret);
+        std::unique_ptr<Mainu> w(new Mainu);
+        QCOMPARE(w->mainSettings.password, secret);
+    }
+
+    void legacyPasswordMoved_data()
+    {
+        QTest::addColumn<bool>("byDialog");
+        QTest::newRow("destructor's save") << false;
+        QTest::newRow("dialog's save") << true;
+    }
+    void legacyPasswordMoved()
+    {
+        QFETCH(bool, byDialog);
+        ProgramDir pd;
+        QVERIFY(pd.writeIni(QByteArray(), "user=u\npassword=old-plain-pw\n"));
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(w->mainSettings.password, QString("old-plain-pw"));
+            if (byDialog)
+                w->writeDatabaseConfig();
+        }
+        QVERIFY(!readFileBytes(pd.ini()).contains("old-plain-pw"));
+        QCOMPARE(iniValue(pd.ini(), "password"), QString());
+        QCOMPARE(iniValue(pd.ini(), "user"), QString("u"));
+        QString stored;
+        QCOMPARE(readStoredPassword(stored), PasswordStoreStatus::Ok);
+        QCOMPARE(stored, QString("old-plain-pw"));
+        std::unique_ptr<Mainu> w(new Mainu);
+        QCOMPARE(w->mainSettings.password, QString("old-plain-pw"));
+    }
+
+    void unwritableIni()
+    {
+        // The ini's place is taken by a directory: defaults, no crash, nothing else lost.
+        ProgramDir pd;
+        QVERIFY(QDir().mkdir(pd.ini()));
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(w->ui->autoupd->value(), 15);
+            QCOMPARE(w->mainSettings.odbc, QString("zrd"));
+            w->mainSettings.password = "pw-unwritable";
+            w->writeDatabaseConfig();
+            QCOMPARE(w->mainSettings.password, QString("pw-unwritable"));
+        }
+        QVERIFY(QFileInfo(pd.ini()).isDir());
+        const QByteArray log = readFileBytes(pd.path("Perimonitor.log"));
+        QVERIFY(log.contains("Perimonitor started#"));
+        QVERIFY(log.contains("Perimonitor closed#"));
+    }
+
+    void htmlPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("windows path") << "D:\\rep\\a.htm" << "D:/rep/a.htm" << "D:/rep/a";
+        QTest::newRow("dot in a directory") << "D:/my.dir/report" << "D:/my.dir/report" << "D:/my.dir/report";
+        QTest::newRow("only an extension") << ".htm" << ".htm" << "";
+        QTest::newRow("two dots") << "/r/a.b.htm" << "/r/a.b.htm" << "/r/a.b";
+        QTest::newRow("no dot") << "report" << "report" << "report";
+    }
+    void htmlPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, file);
+        QFETCH(QString, base);
+        ProgramDir pd;
+        QVERIFY(pd.writeIni());
+        std::unique_ptr<Mainu> w(new Mainu);
+        w->setHtmlFile(path);
+        QCOMPARE(w->mainSettings.htmlFile, file);
+        QCOMPARE(w->mainSettings.htmlBase, base);
+    }
+};
+
+QTEST_MAIN(TestMainConfig)
+#include "tst_mainconfig.moc"
