@@ -394,7 +394,7 @@ private slots:
             QSqlDatabase db = OdbcTestEnv::openOdbc("codes", "pm_codes", {}, {}, &err);
             QVERIFY2(db.isOpen(), qPrintable(err));
             QSqlQuery q(db);
-            for (const QString& where : {"lcode is null", "lcode='?\?'", "lcode=''"}) {
+            for (const QString where : {"lcode is null", "lcode='?\?'", "lcode=''"}) {
                 QVERIFY(q.exec("select count(*) from statis where " + where));
                 QVERIFY(q.next());
                 QCOMPARE(q.value(0).toInt(), 5);

@@ -11,7 +11,6 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTextStream>
 
 namespace {
 
