@@ -130,7 +130,7 @@ QString quoted(const QString &text)
     return quoteStreamStrings ? QLatin1Char('\'') + text + QLatin1Char('\'') : text;
 }
 
-// Date, Time and DateTime travel as day numbers of their date and time fields; the time spec
+// Date, Time and DateTime travel as day numbers of their date and time fields; the zone label
 // plays no part, so UTC is used to build the helper values (it has no gaps).
 double dateDayNumber(const QDate &date)
 {
