@@ -61,6 +61,10 @@ public:
     QSystemTrayIcon *trayIcon = nullptr;
     QMenu *trayMenu = nullptr;
     QTimer *testTimer = nullptr;
+    // Credentials of the hidden test pages, kept in memory only and empty unless set:
+    // the ODBC test's, and the import's (SQLite test and CSV import).
+    QString testOdbcUser, testOdbcPassword;
+    QString importUser, importPassword;
     QDateTime nextUpdate;
     TabPages *tabPages = nullptr;
     std::atomic<bool> graphOk{false};
