@@ -35,7 +35,12 @@ private slots:
         startTestProgram(odbcDir);
         cp1251 = QTextCodec::codecForName("windows-1251");
     }
-    void init() { QCOMPARE(storePassword(QString()), PasswordStoreStatus::Ok); }
+    static bool noStore() { return qEnvironmentVariableIsSet("PM_EXPECT_NO_STORE"); }
+    void init()
+    {
+        if (!noStore())
+            QCOMPARE(storePassword(QString()), PasswordStoreStatus::Ok);
+    }
 
     void firstStartDefaults()
     {
@@ -288,6 +293,83 @@ private slots:
         const QByteArray log = readFileBytes(pd.path("Perimonitor.log"));
         QVERIFY(log.contains("Perimonitor started#"));
         QVERIFY(log.contains("Perimonitor closed#"));
+    }
+
+    void enabledStates_data()
+    {
+        // The form starts with autoupd 16 at "< никогда >" and per 16 at "< всё >".
+        QTest::addColumn<QByteArray>("global");
+        QTest::addColumn<bool>("autoupdEnabled");
+        QTest::addColumn<bool>("perEnabled");
+        QTest::newRow("neither auto-update value changes") << QByteArray("autoupd=16\nautoupdunit=0\n") << false << true;
+        QTest::newRow("count changes, unit never") << QByteArray("autoupd=5\nautoupdunit=0\n") << false << true;
+        QTest::newRow("auto-update in hours") << QByteArray("autoupd=16\nautoupdunit=2\n") << true << true;
+        QTest::newRow("neither period value changes") << QByteArray("period=16\nperiodunit=0\n") << true << false;
+        QTest::newRow("whole table, other count") << QByteArray("period=3\nperiodunit=0\n") << true << false;
+        QTest::newRow("staleness pair leaves per alone")
+            << QByteArray("maxdxt=16\ndxtunit=0\nperiodunit=2\n") << true << true;
+    }
+    void enabledStates()
+    {
+        QFETCH(QByteArray, global);
+        QFETCH(bool, autoupdEnabled);
+        QFETCH(bool, perEnabled);
+        ProgramDir pd;
+        QVERIFY(pd.writeIni(global));
+        std::unique_ptr<Mainu> w(new Mainu);
+        QCOMPARE(w->ui->autoupd->isEnabled(), autoupdEnabled);
+        // The first refresh disables the period while it runs; it fails at once here.
+        QTRY_VERIFY(w->ui->updnow->isEnabled());
+        QCOMPARE(w->ui->per->isEnabled(), perEnabled);
+        QCOMPARE(w->ui->autoupd->isEnabled(), autoupdEnabled);
+    }
+
+    void noStoreSessionOnly()
+    {
+        // Run in an entry of its own without a session bus.
+        if (!noStore())
+            QSKIP("the credential store is reachable in this entry");
+        ProgramDir pd;
+        QVERIFY(pd.writeIni());
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(w->mainSettings.password, QString());
+            bool warned = false;
+            for (int i = 0; i < w->ui->log->count(); ++i)
+                warned |= w->ui->log->item(i)->text().contains("][w] Хранилище паролей недоступно");
+            QVERIFY(warned);
+            w->mainSettings.password = "session-only-pw";
+            w->writeDatabaseConfig();
+            QCOMPARE(w->mainSettings.password, QString("session-only-pw"));
+            QVERIFY(w->ui->log->item(w->ui->log->count() - 1)->text().contains("только на время сеанса"));
+        }
+        QCOMPARE(iniValue(pd.ini(), "password"), QString());
+        QVERIFY(!readFileBytes(pd.ini()).contains("session-only-pw"));
+        QVERIFY(!readFileBytes(pd.path("Perimonitor.log")).contains("session-only-pw"));
+        std::unique_ptr<Mainu> w(new Mainu);
+        QCOMPARE(w->mainSettings.password, QString());
+    }
+
+    void noStoreKeepsLegacyValue()
+    {
+        // A plain value that cannot be moved stays where it was: nothing is lost.
+        if (!noStore())
+            QSKIP("the credential store is reachable in this entry");
+        ProgramDir pd;
+        QVERIFY(pd.writeIni(QByteArray(), "password=legacy-pw\n"));
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(w->mainSettings.password, QString("legacy-pw"));
+            w->writeDatabaseConfig();
+        }
+        QCOMPARE(iniValue(pd.ini(), "password"), QString("legacy-pw"));
+        std::unique_ptr<Mainu> w(new Mainu);
+        QCOMPARE(w->mainSettings.password, QString("legacy-pw"));
+        // A new password chosen without a store is not written in its place.
+        w->mainSettings.password = "new-pw";
+        w->writeDatabaseConfig();
+        QCOMPARE(iniValue(pd.ini(), "password"), QString());
+        QVERIFY(!readFileBytes(pd.ini()).contains("new-pw"));
     }
 
     void htmlPath_data()

@@ -1,0 +1,137 @@
+#include <QtTest>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTextCodec>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "archive.h"
+#include "mainfixture.h"
+#include "mainu.h"
+#include "messages.h"
+#include "odbcenv.h"
+#include "passwordstore.h"
+
+// Quitting while a refresh hangs in the database: the window waits 10 s, stops the worker,
+// warns, and still saves its settings and writes its last log line.
+namespace {
+QList<QPair<int, QString>> shownMessages;
+int recordMessage(QWidget *, QString text, int type, int)
+{
+    shownMessages << qMakePair(type, text);
+    return 1024;
+}
+} // namespace
+
+class TestMainShutdown : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<OdbcTestEnv> env;
+
+public:
+    // The databases stay on the throwaway server: dropping them needs the stopped connection gone.
+    void leaveDatabases() { (void)env.release(); }
+
+private slots:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(perimonitor);
+        startUp();
+        env.reset(new OdbcTestEnv);
+        QVERIFY2(env->isValid(), qPrintable(env->errorString()));
+    }
+
+    void hangingRefreshIsStopped()
+    {
+        if (!OdbcTestEnv::hasPostgres())
+            QSKIP("PM_PG_PORT is not set");
+        QString error;
+        const QString db = env->createPostgresDatabase("shutdown", &error);
+        QVERIFY2(!db.isEmpty(), qPrintable(error));
+        {
+            QSqlDatabase c = OdbcTestEnv::openOdbc("setup", OdbcTestEnv::postgresConnectionString(db),
+                                                  OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword(), &error);
+            QVERIFY2(c.isOpen(), qPrintable(error));
+            QVERIFY2(createArchiveSchema(c, ArchiveDialect::Postgres, &error), qPrintable(error));
+        }
+        OdbcTestEnv::closeConnection("setup");
+        QVERIFY(env->addPostgresDsn("pmhang", db));
+
+        // Another session holds the statistics table, so the worker's statement waits.
+        QProcess locker;
+        QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+        penv.insert("PGPASSWORD", OdbcTestEnv::pgPassword());
+        locker.setProcessEnvironment(penv);
+        locker.start("psql", {"-h", OdbcTestEnv::pgHost(), "-p", OdbcTestEnv::pgPort(), "-U",
+                              OdbcTestEnv::pgUser(), "-d", db, "-c",
+                              "begin; lock table statis in access exclusive mode; select pg_sleep(300);"});
+        QVERIFY(locker.waitForStarted());
+
+        ProgramDir pd;
+        QCOMPARE(storePassword(OdbcTestEnv::pgPassword()), PasswordStoreStatus::Ok);
+        QVERIFY(writeFileBytes(pd.ini(), "[database]\nodbc=pmhang\nuser=" + OdbcTestEnv::pgUser().toUtf8() +
+                                             "\n[global]\nautoupd=33\n"));
+        {
+            QSqlDatabase probe = OdbcTestEnv::openOdbc("probe", OdbcTestEnv::postgresConnectionString(db),
+                                                      OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword(), &error);
+            QVERIFY2(probe.isOpen(), qPrintable(error));
+            auto count = [&](const QString &sql) {
+                QSqlQuery q(probe);
+                return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(
+                count("select count(*) from pg_locks l join pg_class c on c.oid = l.relation "
+                      "where c.relname = 'statis' and l.mode = 'AccessExclusiveLock' and l.granted"),
+                1, 15000);
+
+            std::unique_ptr<Mainu> w(new Mainu);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                count("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and datname = '" +
+                      db + "'"),
+                1, 20000);
+            probe = QSqlDatabase();
+            OdbcTestEnv::closeConnection("probe");
+
+            shownMessages.clear();
+            messageHook = recordMessage;
+            QElapsedTimer clock;
+            clock.start();
+            w.reset();
+            const qint64 took = clock.elapsed();
+            messageHook = defaultMessage;
+            QVERIFY2(took >= 9900 && took < 40000, qPrintable(QString::number(took)));
+        }
+        locker.kill();
+        locker.waitForFinished();
+
+        const QString warning = "Поток обращения к БД не завершился в течении 10 секунд и был прерван.";
+        QCOMPARE(shownMessages.size(), 1);
+        QCOMPARE(shownMessages.first().first, 2);
+        QCOMPARE(shownMessages.first().second, warning);
+        const QString log = QTextCodec::codecForName("windows-1251")->toUnicode(readFileBytes(pd.path("Perimonitor.log")));
+        QVERIFY(log.contains("[w] " + warning + "#\n"));
+        QVERIFY(log.indexOf("[w] " + warning) < log.indexOf("Perimonitor closed#"));
+        // The settings were saved all the same.
+        QVERIFY(readFileBytes(pd.ini()).contains("autoupd=33"));
+        QVERIFY(readFileBytes(pd.ini()).contains("winstate="));
+        storePassword(QString());
+    }
+};
+
+// The stopped worker leaves its connection behind, half torn down; the clean-up at exit would
+// wait on it for ever, so the process ends without it once the tests have reported.
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    int result = 0;
+    {
+        TestMainShutdown test;
+        result = QTest::qExec(&test, argc, argv);
+        test.leaveDatabases();
+    }
+    fflush(stdout);
+    fflush(stderr);
+    std::_Exit(result);
+}
+#include "tst_mainshutdown.moc"
