@@ -1,5 +1,2 @@
 // Members of the main window that are not written yet: each group goes when its unit lands.
 #include "mainu.h"
-
-// ---- tray
-void Mainu::on_pushButton_5_clicked() {}
