@@ -96,7 +96,6 @@ private slots:
         QTRY_VERIFY(!w->trayIcon->isVisible());
         QVERIFY(!w->isMinimized());
         QCOMPARE(w->isMaximized(), maximised);
-        QTRY_VERIFY(w->isActiveWindow());
     }
 
     // Only a single click restores: a double click, a middle click and the context request

@@ -64,6 +64,7 @@ private slots:
         QFETCH(bool, wasMaximized);
         w->mainSettings.min_tray = false;
         w->hide();
+        w->trayIcon->show();
         w->wasMaximized = wasMaximized;
         w->tout();
         QVERIFY(w->isVisible());

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -337,6 +338,54 @@ private slots:
         QCOMPARE(window->mainSettings.htmlFile, QStringLiteral("C:/new/r.html"));
         QCOMPARE(iniValue(ini(), "global", "htmlfile"), QStringLiteral("C:/new/r.html"));
         QCOMPARE(iniValue(ini(), "global", "crhtml"), QStringLiteral("false"));
+    }
+
+    // Выбрать opens the file chooser on the HTML filter; a chosen file replaces the name, a
+    // cancelled chooser keeps it.
+    void chooseReportFile_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void chooseReportFile()
+    {
+        QFETCH(bool, accept);
+        setSources({}, {});
+        setSaved(QString(), QString(), QString(), false, true, QStringLiteral("/old/r.htm"));
+        const QString chosen = QDir(fixture.programDir.path()).filePath(QStringLiteral("отчёт.htm"));
+        tsets dialog(window);
+        QString caption, filter;
+        bool seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            poll.stop();
+            seen = true;
+            caption = chooser->windowTitle();
+            filter = chooser->selectedNameFilter();
+            if (accept) {
+                // Typed into the chooser's file name field, as a user would.
+                if (QLineEdit* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                    name->setText(chosen);
+                    static_cast<QDialog*>(chooser)->accept();
+                } else {
+                    chooser->reject();
+                }
+            } else {
+                chooser->reject();
+            }
+        });
+        poll.start(20);
+        child<QPushButton>(dialog, "pushButton_3")->click();
+        QVERIFY(seen);
+        QCOMPARE(caption, QStringLiteral("Выберите имя html-файла"));
+        QCOMPARE(filter, QStringLiteral("HTML-файлы (*.htm *.html)"));
+        QCOMPARE(child<QLineEdit>(dialog, "htmlfile")->text(), accept ? chosen : QStringLiteral("/old/r.htm"));
+        QCOMPARE(window->mainSettings.htmlFile, QStringLiteral("/old/r.htm"));
     }
 
     void languageChangeSetsTexts()
