@@ -35,8 +35,9 @@ int main(int argc, char** argv)
     const QCommandLineOption end(QStringLiteral("end"), QStringLiteral("last check, UTC, yyyy-MM-ddTHH:mm:ss (now, rounded down to 15 minutes)"), QStringLiteral("time"));
     const QCommandLineOption gapEvery(QStringLiteral("gap-every"), QStringLiteral("leave out every n-th file slot; 0: no gaps (7)"), QStringLiteral("n"), QStringLiteral("7"));
     const QCommandLineOption special(QStringLiteral("special"), QStringLiteral("add the channels NOF (no files), ERR (data error) and STP (stopped) to every station"));
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("the demo layout: 12 stations, each with one location code (empty, 00 or ?\?) and three channels, gaps in some channels, and one channel each without files, with data errors and stopped"));
     const QCommandLineOption schema(QStringLiteral("schema"), QStringLiteral("print the schema of a dialect (sqlite, postgresql) and exit"), QStringLiteral("dialect"));
-    p.addOptions({stations, locations, channels, hours, end, gapEvery, special, schema});
+    p.addOptions({stations, locations, channels, hours, end, gapEvery, special, demo, schema});
     p.process(app);
 
     if (p.isSet(schema)) {
@@ -78,6 +79,16 @@ int main(int argc, char** argv)
         spec.end = QDateTime::fromSecsSinceEpoch(now - now % 900, Qt::UTC);
     }
     spec.noFilesChannel = spec.dataErrorChannel = spec.stoppedChannel = p.isSet(special);
+    if (p.isSet(demo)) {
+        spec.stations = 12;
+        spec.locationCodes = QStringList{QStringLiteral(""), QStringLiteral("00"), QStringLiteral("?\?")};
+        spec.locationPerStation = true;
+        spec.channels = 3;
+        spec.gapChannelEvery = 4;
+        spec.gapEvery = 5;
+        spec.noFilesChannel = spec.dataErrorChannel = spec.stoppedChannel = true;
+        spec.specialsOnce = true;
+    }
 
     const QString file = p.positionalArguments().first();
     const ArchiveGenerator gen(spec);

@@ -127,18 +127,24 @@ QVector<ArchiveChannel> ArchiveGenerator::channels() const
         for (int c = 0; c < m_spec.channels; ++c)
             chans << (c < 9 ? QString::fromLatin1(kChannelCodes[c]) : QStringLiteral("C%1").arg(c, 2, 10, QLatin1Char('0')));
     int index = 0;
-    for (int s = 0; s < m_spec.stations; ++s) {
+    const int n = m_spec.stations;
+    const auto special = [&](int s, int which) {
+        return m_spec.specialsOnce ? s == which % n : true;
+    };
+    for (int s = 0; s < n; ++s) {
         const QString sta = QStringLiteral("S%1").arg(s + 1, 3, 10, QLatin1Char('0'));
         for (int l = 0; l < lcodes.size(); ++l) {
+            if (m_spec.locationPerStation && l != s % lcodes.size())
+                continue;
             for (const QString& chan : chans)
                 out.append({sta, lcodes.at(l), chan, ArchiveChannel::Regular, index++});
-            if (l != 0)
+            if (l != (m_spec.locationPerStation ? s % lcodes.size() : 0))
                 continue;
-            if (m_spec.noFilesChannel)
+            if (m_spec.noFilesChannel && special(s, 1))
                 out.append({sta, lcodes.at(l), QStringLiteral("NOF"), ArchiveChannel::NoFiles, index++});
-            if (m_spec.dataErrorChannel)
+            if (m_spec.dataErrorChannel && special(s, 2))
                 out.append({sta, lcodes.at(l), QStringLiteral("ERR"), ArchiveChannel::DataError, index++});
-            if (m_spec.stoppedChannel)
+            if (m_spec.stoppedChannel && special(s, 3))
                 out.append({sta, lcodes.at(l), QStringLiteral("STP"), ArchiveChannel::Stopped, index++});
         }
     }
@@ -165,6 +171,8 @@ bool ArchiveGenerator::slotMissing(const ArchiveChannel& channel, qint64 slot) c
 {
     if (channel.kind == ArchiveChannel::NoFiles)
         return true;
+    if (m_spec.gapChannelEvery > 1 && channel.index % m_spec.gapChannelEvery != 0)
+        return false;
     return m_spec.gapEvery >= 2 && (slot + channel.index) % m_spec.gapEvery == 0;
 }
 

@@ -33,6 +33,9 @@
 //     "NOF" no files: flags 0, maxtime and maxitime null, no filelist rows (gap count -2);
 //     "ERR" data error: flags 2, 3, ..., 7, 2, ... by check, files as a regular channel;
 //     "STP" stopped: checks and files end at end - stoppedHours (flags 1 until then).
+//   With specialsOnce each special channel stands on one station only; locationPerStation gives
+//   each station one location code, taken in turn from the list; gapChannelEvery > 1 leaves the
+//   channels whose index is not a multiple of it without gaps.
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -68,6 +71,11 @@ struct ArchiveSpec
     bool dataErrorChannel = false;
     bool stoppedChannel = false;
     int stoppedHours = 3;
+    // Layout variants (the demo archive uses them):
+    bool locationPerStation = false; // station s has only the location code s % codes
+    int gapChannelEvery = 1;         // only channels whose index is a multiple of it get gaps
+    bool specialsOnce = false;       // NOF, ERR and STP each on one station (the 2nd, 3rd and
+                                     // 4th, modulo the station count) instead of on every station
 };
 
 struct ArchiveChannel
