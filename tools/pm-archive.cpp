@@ -88,6 +88,7 @@ int main(int argc, char** argv)
         spec.gapEvery = 5;
         spec.noFilesChannel = spec.dataErrorChannel = spec.stoppedChannel = true;
         spec.specialsOnce = true;
+        spec.stoppedHours = 1;
     }
 
     const QString file = p.positionalArguments().first();

@@ -1,0 +1,146 @@
+// End to end: the real program on a generated archive, on the X server of the test run with a
+// window manager. It must make its first refresh, write the report with the gap counts the
+// archive was made with, close on a window manager's close request and leave its closing log
+// line and its saved settings behind.
+
+#include "archive.h"
+#include "odbcenv.h"
+
+#include <QtTest>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    static QString run(const QString &program, const QStringList &args)
+    {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(10000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+
+private slots:
+    void firstRefreshReportAndClose()
+    {
+        if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs the X server of tools/test");
+        OdbcTestEnv env;
+        QVERIFY2(env.isValid(), qPrintable(env.errorString()));
+
+        // Program directory of its own: a copy of the program, so its ini, log and report go there.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString appDir = dir.path() + "/";
+        const QString program = appDir + "Perimonitor";
+        QVERIFY(QFile::copy(qEnvironmentVariable("PM_BINARY_DIR") + "/app/Perimonitor", program));
+        QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        // Avoid a file-slot boundary between our expectation and the program's refresh.
+        qint64 now = QDateTime::currentSecsSinceEpoch();
+        if (600 - now % 600 < 20) {
+            QTest::qWait(int(600 - now % 600 + 2) * 1000);
+            now = QDateTime::currentSecsSinceEpoch();
+        }
+
+        ArchiveSpec spec;
+        spec.stations = 4;
+        spec.channels = 3;
+        spec.locationCodes = QStringList{QStringLiteral(""), QStringLiteral("?\?")};
+        spec.locationPerStation = true;
+        spec.end = QDateTime::fromSecsSinceEpoch(now - now % 900, Qt::UTC);
+        spec.hours = 6;
+        spec.gapEvery = 5;
+        spec.gapChannelEvery = 2;
+        spec.noFilesChannel = spec.dataErrorChannel = true;
+        spec.specialsOnce = true;
+        const ArchiveGenerator gen(spec);
+        QString error;
+        QVERIFY2(gen.writeSqliteFile(dir.filePath("zrd.db"), &error), qPrintable(error));
+        QVERIFY(env.addSqliteDsn(QStringLiteral("zrd"), dir.filePath("zrd.db"), OdbcTestEnv::System));
+
+        {
+            QFile ini(appDir + "Perimonitor.ini");
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[global]\ncrhtml=true\n");
+        }
+
+        const double periodStart = double(now - 7200);
+        QProcess proc;
+        proc.setProcessChannelMode(QProcess::ForwardedChannels);
+        proc.start(program, QStringList());
+        QVERIFY(proc.waitForStarted());
+
+        const QString report = appDir + "zrd_statis.htm";
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(report), 60000);
+        QTest::qWait(500);
+        QFile f(report);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString page = QTextCodec::codecForName("windows-1251")->toUnicode(f.readAll());
+
+        // One table row per channel: colour cell, station, channel, location, gap text.
+        QRegularExpression row(QStringLiteral(
+            "<td bgcolor=(#[0-9a-f]{6})>[^\\n]*</td>\\s*<td><b>([^&<]*)&nbsp;:</td>\\s*<td>([^&<]*)&nbsp;:</td>"
+            "\\s*<td>([^<]*)</td>\\s*<td>(?:<a href=\"[^\"]*\">)?([^<]*)"));
+        QHash<QString, QPair<QString, QString>> shown;
+        for (auto it = row.globalMatch(page); it.hasNext();) {
+            const auto m = it.next();
+            shown.insert(m.captured(2) + "|" + m.captured(3) + "|" + m.captured(4), {m.captured(1), m.captured(5)});
+        }
+        const auto channels = gen.channels();
+        QCOMPARE(shown.size(), channels.size());
+        int withGaps = 0;
+        for (const ArchiveChannel &c : channels) {
+            const QString key = c.sta + "|" + c.chan + "|" + (c.lcode.isEmpty() ? QStringLiteral("NULL") : c.lcode);
+            QVERIFY2(shown.contains(key), qPrintable(key));
+            const ArchiveGaps g = gen.expectedGaps(c, periodStart);
+            const QString text = shown.value(key).second;
+            if (g.count == -2) {
+                QCOMPARE(text, QStringLiteral("в FILELIST нет данных за период"));
+            } else {
+                QVERIFY2(text.startsWith(QStringLiteral("разрывов: %1").arg(g.count)), qPrintable(key + ": " + text));
+                withGaps += g.count > 0;
+            }
+            const QString expectedColour = c.kind == ArchiveChannel::NoFiles ? "#ff0000"
+                                         : c.kind == ArchiveChannel::DataError ? "#ffff00" : "#00ff00";
+            QVERIFY2(shown.value(key).first == expectedColour, qPrintable(key + ": " + shown.value(key).first));
+        }
+        QVERIFY(withGaps > 0);
+
+        // Close as a window manager does: WM_DELETE_WINDOW through wmctrl (openbox runs).
+        const QString win = run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(proc.processId())})
+                                .section('\n', 0, 0);
+        QVERIFY2(!win.isEmpty(), "no window of the program");
+        QProcess::execute("wmctrl", {"-i", "-c", win});
+        QVERIFY2(proc.waitForFinished(30000), "the program did not end on the close request");
+        QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proc.exitCode(), 0);
+
+        QFile log(appDir + "Perimonitor.log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QTextCodec::codecForName("windows-1251")->toUnicode(log.readAll())
+                                      .split('\n', Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.last().trimmed().endsWith(QStringLiteral("#[Perimonitor][i] Perimonitor closed#")),
+                 qPrintable(lines.last()));
+        QVERIFY(lines.first().contains(QStringLiteral("Perimonitor started")));
+
+        QSettings saved(appDir + "Perimonitor.ini", QSettings::IniFormat);
+        saved.setIniCodec("windows-1251");
+        QCOMPARE(saved.value("global/autoupd").toInt(), 15);
+        QCOMPARE(saved.value("global/period").toInt(), 2);
+        QCOMPARE(saved.value("global/tab").toInt(), 1);
+        QVERIFY(saved.contains("window/winwidth"));
+        QVERIFY(saved.value("database/password").toString().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_e2e.moc"
