@@ -108,8 +108,19 @@ private slots:
                 QVERIFY2(text.startsWith(QStringLiteral("разрывов: %1").arg(g.count)), qPrintable(key + ": " + text));
                 withGaps += g.count > 0;
             }
-            const QString expectedColour = c.kind == ArchiveChannel::NoFiles ? "#ff0000"
-                                         : c.kind == ArchiveChannel::DataError ? "#ffff00" : "#00ff00";
+            // Last-check view, "yellow when mixed": the last check's colour, or yellow when it
+            // differs from the state of the channel's first check in the period.
+            int first = -1, last = -1;
+            for (const ArchiveCheck &k : gen.checks(c)) {
+                if (double(k.checktime.toSecsSinceEpoch()) < periodStart)
+                    continue;
+                if (first < 0)
+                    first = k.flags & 7;
+                last = k.flags & 7;
+            }
+            const QString expectedColour = last != first ? QStringLiteral("#ffff00")
+                                         : last == 0 ? QStringLiteral("#ff0000")
+                                         : last == 1 ? QStringLiteral("#00ff00") : QStringLiteral("#00ffff");
             QVERIFY2(shown.value(key).first == expectedColour, qPrintable(key + ": " + shown.value(key).first));
         }
         QVERIFY(withGaps > 0);
