@@ -13,11 +13,28 @@ namespace {
 // Record index of the tree page among the tab pages.
 const int treePage = 1;
 
-QTreeWidgetItem *coloredItem(const QString &text, const ViewColor &color)
+// The few colours of one fill, each held once as a value that every item shares.
+class ColorValues
+{
+public:
+    const QVariant &of(const QColor &color)
+    {
+        for (const auto &entry : values)
+            if (entry.first == color)
+                return entry.second;
+        values.append(qMakePair(color, QVariant(color)));
+        return values.last().second;
+    }
+
+private:
+    QVector<QPair<QColor, QVariant>> values;
+};
+
+QTreeWidgetItem *coloredItem(const QString &text, const ViewColor &color, ColorValues &values)
 {
     QTreeWidgetItem *item = new QTreeWidgetItem(QStringList(text));
-    item->setData(0, Qt::BackgroundRole, color.background);
-    item->setData(0, Qt::ForegroundRole, QColor(color.text));
+    item->setData(0, Qt::BackgroundRole, values.of(color.background));
+    item->setData(0, Qt::ForegroundRole, values.of(QColor(color.text)));
     return item;
 }
 
@@ -52,6 +69,8 @@ void Mainu::fillTree()
     const int choice = ui->chcolor->currentIndex();
     const bool onlyNoData = ui->onlynodata->isChecked();
     const SwatchColors colors = swatchColorsOf(*ui);
+    ColorValues values;
+    CheckTextWriter texts;
 
     QList<QTreeWidgetItem *> lines;
     for (int i = 0; i < stations.size(); ++i) {
@@ -69,12 +88,12 @@ void Mainu::fillTree()
                 const ChannelEntry &ch = loc.channels.at(k);
                 QTreeWidgetItem *line =
                     coloredItem(treeChannelLine(st.sta, ch.chan, location, gapText(ch)),
-                                channelViewColor(colors, ch.checks, view, choice));
+                                channelViewColor(colors, ch.checks, view, choice), values);
                 const int last = ch.checks.size() - 1;
                 for (int c = qMax(0, firstShownCheck(ch.checks.size(), view)); c <= last; ++c) {
                     const CheckEntry &check = ch.checks.at(c);
-                    line->addChild(coloredItem(QStringLiteral("| ") + checkEntryText(check, false),
-                                               stateViewColor(colors, check.state)));
+                    line->addChild(coloredItem(QStringLiteral("| ") + texts.text(check, false),
+                                               stateViewColor(colors, check.state), values));
                 }
                 lines.append(line);
             }

@@ -1,0 +1,252 @@
+// The tree page and the HTML report for 3000 channels with 8 checks each, against floors
+// measured in the same run:
+//   tree   - the same items with the same texts, made by the same text routines and inserted
+//            the same way, but without colours; for comparison also the bare widget work
+//            (the finished texts handed in, nothing computed);
+//   report - the same bytes written to the same number of files, each replaced in one step
+//            like the report's pages; for comparison also plain writes without that step.
+// Each figure is the best of several rounds.
+#include "appglobals.h"
+#include "dbthread.h"
+#include "formatsettings.h"
+#include "mainu.h"
+#include "startup.h"
+#include "tabpages.h"
+#include "ui_mainu.h"
+#include "viewrules.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const int rounds = 5;
+
+QVector<StationEntry> bigResult()
+{
+    QVector<StationEntry> stations;
+    const QDateTime start(QDate(2026, 12, 14), QTime(8, 0), Qt::UTC);
+    const QDateTime end = start.addSecs(7200);
+    for (int s = 0; s < 300; ++s) {
+        StationEntry st;
+        st.sta = QStringLiteral("ST%1").arg(s, 3, 10, QLatin1Char('0'));
+        for (int l = 0; l < 2; ++l) {
+            LocationEntry loc;
+            loc.lcode = l == 0 ? QString() : QStringLiteral("00");
+            for (int c = 0; c < 5; ++c) {
+                ChannelEntry ch;
+                ch.chan = QStringLiteral("BH") + QLatin1Char("ZNE12"[c]);
+                const int n = s * 10 + l * 5 + c;
+                ch.gapCount = n % 7 == 0 ? -2 : n % 4;
+                ch.gapLength = (n % 97) * 13.5;
+                ch.periodStart = start;
+                ch.periodEnd = end;
+                for (int k = 0; k < 8; ++k) {
+                    CheckEntry e;
+                    // One check run every 15 minutes reaches the channels within a few seconds.
+                    e.checktime = start.addSecs(900 * k + n % 5);
+                    const int lag = 17 + (n * 7 + k * 31) % 600;
+                    e.maxtime = (n + k) % 23 == 0 ? QDateTime() : e.checktime.addSecs(-lag);
+                    e.maxitime = 1797000000.0 + n + k + 0.1 * ((n + k) % 10);
+                    e.state = (n + k) % 11 == 0 ? 0 : ((n + k) % 37 == 0 ? 2 : 1);
+                    ch.checks.append(e);
+                }
+                loc.channels.append(ch);
+            }
+            st.locations.append(loc);
+        }
+        stations.append(st);
+    }
+    return stations;
+}
+
+double ms(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+void clearDir(const QString &path)
+{
+    QDir d(path);
+    for (const QString &name : d.entryList(QDir::Files))
+        d.remove(name);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(perimonitor);
+    startUp();
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    for (const char *name : {"odbcinst.ini", "odbc.ini", "user-odbc.ini"}) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+    }
+    qputenv("ODBCSYSINI", dir.path().toLocal8Bit());
+    qputenv("ODBCINI", dir.filePath("user-odbc.ini").toLocal8Bit());
+    QDir(dir.path()).mkdir("report");
+    QDir(dir.path()).mkdir("floor");
+    const QString reportDir = dir.filePath("report");
+    const QString floorDir = dir.filePath("floor");
+    appDir = dir.path() + "/";
+    {
+        QSettings ini(dir.filePath("Perimonitor.ini"), QSettings::IniFormat);
+        ini.setValue("database/odbc", "no-such-source");
+        ini.setValue("global/crhtml", true);
+        ini.setValue("global/htmlfile", reportDir + "/zrd_statis.htm");
+        ini.setValue("global/autoupdunit", 0);
+        ini.setValue("global/viewtype", 0);
+        ini.setValue("global/chcolor", 1);
+        ini.setValue("global/tab", 1);
+        ini.setValue("global/htmhead", true);
+        ini.setValue("global/clmn1", 4);
+        ini.setValue("global/clmn2", 4);
+    }
+
+    Mainu w;
+    QElapsedTimer wait;
+    wait.start();
+    while ((w.thread->isRunning() || w.thread->busy) && wait.elapsed() < 20000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    QCoreApplication::processEvents();
+    w.tabPages->setCurrentPage(1);
+    w.stations = bigResult();
+    w.dbError = false;
+
+    int channels = 0, checks = 0;
+    for (const StationEntry &st : w.stations)
+        for (const LocationEntry &loc : st.locations)
+            for (const ChannelEntry &ch : loc.channels) {
+                ++channels;
+                checks += ch.checks.size();
+            }
+
+    // Tree.
+    QTreeWidget *tree = w.ui->treeWidget;
+    double treeBest = 1e300, treeFloor = 1e300, bareFloor = 1e300;
+    QStringList lineTexts;
+    QVector<QStringList> childTexts;
+    for (int r = 0; r < rounds; ++r) {
+        w.treeOk = false;
+        QElapsedTimer t;
+        t.start();
+        w.fillTree();
+        treeBest = std::min(treeBest, ms(t));
+        if (lineTexts.isEmpty()) {
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                QTreeWidgetItem *item = tree->topLevelItem(i);
+                lineTexts << item->text(0);
+                QStringList kids;
+                for (int c = 0; c < item->childCount(); ++c)
+                    kids << item->child(c)->text(0);
+                childTexts << kids;
+            }
+        }
+
+        t.restart();
+        tree->clear();
+        {
+            CheckTextWriter texts;
+            QList<QTreeWidgetItem *> lines;
+            for (const StationEntry &st : w.stations)
+                for (const LocationEntry &loc : st.locations) {
+                    const QString location = locationText(loc.lcode);
+                    for (const ChannelEntry &ch : loc.channels) {
+                        QTreeWidgetItem *item = new QTreeWidgetItem(
+                            QStringList(treeChannelLine(st.sta, ch.chan, location, channelGapText(ch))));
+                        for (const CheckEntry &c : ch.checks)
+                            item->addChild(new QTreeWidgetItem(QStringList(QStringLiteral("| ") + texts.text(c, false))));
+                        lines << item;
+                    }
+                }
+            tree->addTopLevelItems(lines);
+        }
+        treeFloor = std::min(treeFloor, ms(t));
+
+        t.restart();
+        tree->clear();
+        QList<QTreeWidgetItem *> lines;
+        for (int i = 0; i < lineTexts.size(); ++i) {
+            QTreeWidgetItem *item = new QTreeWidgetItem(QStringList(lineTexts.at(i)));
+            for (const QString &kid : childTexts.at(i))
+                item->addChild(new QTreeWidgetItem(QStringList(kid)));
+            lines << item;
+        }
+        tree->addTopLevelItems(lines);
+        bareFloor = std::min(bareFloor, ms(t));
+    }
+    int items = lineTexts.size();
+    for (const QStringList &kids : childTexts)
+        items += kids.size();
+
+    // Report.
+    double reportBest = 1e300, saveFloor = 1e300, plainFloor = 1e300;
+    QStringList names;
+    QVector<QByteArray> bytes;
+    qint64 total = 0;
+    for (int r = 0; r < rounds; ++r) {
+        clearDir(reportDir);
+        w.htmlOk = false;
+        QElapsedTimer t;
+        t.start();
+        w.writeHtml();
+        reportBest = std::min(reportBest, ms(t));
+        if (names.isEmpty()) {
+            QDir d(reportDir);
+            names = d.entryList(QDir::Files);
+            for (const QString &name : names) {
+                QFile f(d.filePath(name));
+                f.open(QIODevice::ReadOnly);
+                bytes << f.readAll();
+                total += bytes.last().size();
+            }
+        }
+        clearDir(floorDir);
+        t.restart();
+        for (int i = 0; i < names.size(); ++i) {
+            QSaveFile f(floorDir + "/" + names.at(i));
+            f.open(QIODevice::WriteOnly | QIODevice::Text);
+            f.write(bytes.at(i));
+            f.commit();
+        }
+        saveFloor = std::min(saveFloor, ms(t));
+        clearDir(floorDir);
+        t.restart();
+        for (int i = 0; i < names.size(); ++i) {
+            QFile f(floorDir + "/" + names.at(i));
+            f.open(QIODevice::WriteOnly | QIODevice::Text);
+            f.write(bytes.at(i));
+        }
+        plainFloor = std::min(plainFloor, ms(t));
+    }
+
+    std::printf("bench_views: %d channels, %d checks, best of %d rounds\n", channels, checks, rounds);
+    std::printf("tree   fillTree %8.1f ms  floor %8.1f ms (%d items, same texts, no colours)  ratio %.2f  "
+                "(target <= 1.5)\n",
+                treeBest, treeFloor, items, treeBest / treeFloor);
+    std::printf("tree   fillTree %8.1f ms  bare widget work %8.1f ms (finished texts, no colours)  ratio %.2f  "
+                "(for comparison)\n",
+                treeBest, bareFloor, treeBest / bareFloor);
+    std::printf("report writeHtml %7.1f ms  floor %8.1f ms (%d files, %lld bytes, replaced in one step)  "
+                "ratio %.2f  (target <= 1.5)\n",
+                reportBest, saveFloor, int(names.size()), static_cast<long long>(total), reportBest / saveFloor);
+    std::printf("report writeHtml %7.1f ms  plain writes of the same bytes %8.1f ms  ratio %.2f  (for comparison)\n",
+                reportBest, plainFloor, reportBest / plainFloor);
+    return 0;
+}

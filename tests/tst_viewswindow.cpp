@@ -1,0 +1,504 @@
+// The main window's views: swatches and their colour dialog, the tree page, the option
+// handlers and the report written from the window's settings and widgets.
+#include "appglobals.h"
+#include "dbthread.h"
+#include "mainfixture.h"
+#include "formatsettings.h"
+#include "mainu.h"
+#include "messages.h"
+#include "qbuttonframe.h"
+#include "tabpages.h"
+#include "ui_mainu.h"
+
+#include <QColorDialog>
+#include <QFile>
+#include <QFontInfo>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QDateTime utc(int y, int mo, int d, int h, int mi, int s)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
+}
+
+CheckEntry check(const QDateTime &t, int state, const QDateTime &maxtime = QDateTime(), double maxitime = 0)
+{
+    CheckEntry c;
+    c.checktime = t;
+    c.maxtime = maxtime;
+    c.maxitime = maxitime;
+    c.state = state;
+    return c;
+}
+
+void addChannel(QVector<StationEntry> &stations, const QString &sta, const QString &lcode, const QString &chan,
+                int gapCount, double gapLength, const QVector<CheckEntry> &checks)
+{
+    const int i = findStation(stations, sta);
+    const int j = findLocation(stations[i], lcode);
+    const int k = findChannel(stations[i].locations[j], chan, utc(2026, 12, 13, 22, 0, 0),
+                              utc(2026, 12, 14, 10, 20, 0));
+    ChannelEntry &ch = stations[i].locations[j].channels[k];
+    ch.gapCount = gapCount;
+    ch.gapLength = gapLength;
+    ch.checks = checks;
+}
+
+// ARU/00/BHZ: 1, 0; ARU/""/HHE: 1, 3; OBN/10/LHZ: no checks; GRN/00/BHZ: all green.
+QVector<StationEntry> fixture()
+{
+    QVector<StationEntry> st;
+    addChannel(st, "ARU", "00", "BHZ", 0, 0,
+               {check(utc(2026, 12, 14, 10, 0, 0), 1, utc(2026, 12, 14, 9, 59, 59), 1797242399.5),
+                check(utc(2026, 12, 14, 10, 15, 0), 0)});
+    addChannel(st, "ARU", "", "HHE", 2, 65,
+               {check(utc(2026, 12, 13, 23, 50, 0), 1, utc(2026, 12, 13, 23, 49, 0), 1797205740.0),
+                check(utc(2026, 12, 14, 0, 5, 0), 3, utc(2026, 12, 14, 0, 10, 0), 1797206100.25)});
+    addChannel(st, "OBN", "10", "LHZ", -2, 0, {});
+    addChannel(st, "GRN", "00", "BHZ", 0, 0, {check(utc(2026, 12, 14, 10, 0, 0), 1)});
+    return st;
+}
+
+struct Captured
+{
+    QString text;
+    int type = -1;
+    int buttons = -1;
+    int calls = 0;
+};
+Captured captured;
+
+int captureMessage(QWidget *, QString text, int type, int buttons)
+{
+    captured.text = text;
+    captured.type = type;
+    captured.buttons = buttons;
+    ++captured.calls;
+    return 1024;
+}
+
+QString readPage(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QTextCodec::codecForName("windows-1251")->toUnicode(f.readAll());
+}
+
+QStringList topLines(QTreeWidget *tree)
+{
+    QStringList lines;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        lines << tree->topLevelItem(i)->text(0);
+    return lines;
+}
+
+} // namespace
+
+class tst_viewswindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir odbcDir;
+    ProgramDir dir;
+    Mainu *w = nullptr;
+    QString mainFile() const { return dir.path("rep.htm"); }
+
+    // Puts a result into the window as a finished refresh would, with every view stale.
+    void loadResult(const QVector<StationEntry> &stations, bool dbError = false, const QString &error = QString())
+    {
+        w->stations = stations;
+        w->dbError = dbError;
+        w->errorText = error;
+        w->graphOk = false;
+        w->treeOk = false;
+        w->htmlOk = false;
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void treeLinesAndColours();
+    void treeViewOfLastCheck();
+    void treeOnlyNoData();
+    void treeOnlyWhenCurrentAndStale();
+    void treeEmptyAfterDatabaseError();
+    void treeFont();
+    void optionSlotsMarkViewsStale_data();
+    void optionSlotsMarkViewsStale();
+    void swatchColourReachesEveryView();
+    void colourDialog_data();
+    void colourDialog();
+    void helpMessage();
+    void reportFromWidgets();
+    void reportSettingsOff();
+    void reportErrorPage();
+};
+
+void tst_viewswindow::initTestCase()
+{
+    QVERIFY(odbcDir.isValid());
+    startTestProgram(odbcDir);
+    appDir = dir.dir.path() + QLatin1Char('/'); // start-up pointed it at the test's own directory
+    // Fixed short formats, so that the texts below read the same under every locale.
+    localeFormat.shortDateFormat = "dd.MM.yyyy";
+    localeFormat.shortTimeFormat = "HH:mm:ss";
+    QVERIFY(dir.writeIni("crhtml=true\nhtmlfile=" + mainFile().toUtf8()
+                         + "\nautoupdunit=0\nviewtype=0\nchcolor=1\ntab=1\nhtmhead=true\n"));
+    w = new Mainu;
+    QTRY_VERIFY_WITH_TIMEOUT(!w->thread->isRunning() && !w->thread->busy, 20000);
+    QCoreApplication::processEvents();
+}
+
+void tst_viewswindow::cleanupTestCase()
+{
+    delete w;
+    messageHook = defaultMessage;
+}
+
+void tst_viewswindow::init()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!w->thread->isRunning() && !w->thread->busy, 20000);
+    w->ui->viewtype->setCurrentIndex(0);
+    w->ui->chcolor->setCurrentIndex(1);
+    w->ui->onlynodata->setChecked(false);
+    w->ui->htmhead->setChecked(true);
+    w->ui->clmn1->setValue(1);
+    w->ui->clmn2->setValue(1);
+    w->ui->updunit->setCurrentIndex(0);
+    w->tabPages->setCurrentPage(1);
+    w->mainSettings.crhtml = true;
+    w->setHtmlFile(mainFile());
+    const QColor defaults[] = {QColor("#00FF00"), QColor("#FFFF00"), QColor("#FF0000"), QColor("#00FFFF"),
+                               QColor("#C0C0C0")};
+    QWidget *swatches[] = {w->ui->c_green, w->ui->c_yellow, w->ui->c_red, w->ui->c_azure, w->ui->c_gray};
+    for (int i = 0; i < 5; ++i)
+        w->setSwatchColor(swatches[i], defaults[i]);
+    QFile::remove(mainFile());
+}
+
+void tst_viewswindow::treeLinesAndColours()
+{
+    loadResult(fixture());
+    w->fillTree();
+    QVERIFY(w->treeOk);
+    QTreeWidget *tree = w->ui->treeWidget;
+    QCOMPARE(topLines(tree), (QStringList{"ARU    : BHZ   : 00   (разрывов: 0)",
+                                          "ARU    : HHE   : NULL (разрывов: 2, общ. длина: 01:05)",
+                                          "OBN    : LHZ   : 10   (в FILELIST нет данных за период)",
+                                          "GRN    : BHZ   : 00   (разрывов: 0)"}));
+    struct Line
+    {
+        QString background;
+        QColor text;
+        QStringList children;
+        QStringList childBackgrounds;
+    };
+    const Line expected[] = {
+        {"#ffff00", Qt::black,
+         {"| 14.12.2026 10:00:00 (до 09:59:59.5)", "| 14.12.2026 10:15:00 (волн. форм нет)"},
+         {"#00ff00", "#ff0000"}},
+        {"#ffff00", Qt::black,
+         {"| 13.12.2026 23:50:00 (до 23:49:00.0)", "| 14.12.2026 00:05:00 (до 00:10:00.2)"},
+         {"#00ff00", "#00ffff"}},
+        {"#c0c0c0", Qt::black, {}, {}},
+        {"#00ff00", Qt::black, {"| 14.12.2026 10:00:00 (волн. форм нет)"}, {"#00ff00"}},
+    };
+    for (int i = 0; i < 4; ++i) {
+        QTreeWidgetItem *item = tree->topLevelItem(i);
+        QCOMPARE(item->data(0, Qt::BackgroundRole).value<QColor>().name(), expected[i].background);
+        QCOMPARE(item->data(0, Qt::ForegroundRole).value<QColor>(), expected[i].text);
+        QVERIFY(!item->isExpanded());
+        QCOMPARE(item->childCount(), expected[i].children.size());
+        for (int c = 0; c < item->childCount(); ++c) {
+            QTreeWidgetItem *child = item->child(c);
+            QCOMPARE(child->text(0), expected[i].children.at(c));
+            QCOMPARE(child->data(0, Qt::BackgroundRole).value<QColor>().name(), expected[i].childBackgrounds.at(c));
+            const QColor fg = expected[i].childBackgrounds.at(c) == "#ff0000" ? QColor(Qt::white) : QColor(Qt::black);
+            QCOMPARE(child->data(0, Qt::ForegroundRole).value<QColor>(), fg);
+            QCOMPARE(child->childCount(), 0);
+        }
+    }
+}
+
+void tst_viewswindow::treeViewOfLastCheck()
+{
+    loadResult(fixture());
+    w->ui->viewtype->setCurrentIndex(1);
+    w->fillTree();
+    QTreeWidget *tree = w->ui->treeWidget;
+    QCOMPARE(tree->topLevelItemCount(), 4);
+    const int children[] = {1, 1, 0, 1};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(tree->topLevelItem(i)->childCount(), children[i]);
+    QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QString("| 14.12.2026 10:15:00 (волн. форм нет)"));
+    QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QString("| 14.12.2026 00:05:00 (до 00:10:00.2)"));
+
+    // Last-check colour: the channel takes its last check's colour.
+    w->ui->chcolor->setCurrentIndex(0);
+    w->fillTree();
+    QCOMPARE(tree->topLevelItem(0)->data(0, Qt::BackgroundRole).value<QColor>().name(), QString("#ff0000"));
+    QCOMPARE(tree->topLevelItem(0)->data(0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+    QCOMPARE(tree->topLevelItem(1)->data(0, Qt::BackgroundRole).value<QColor>().name(), QString("#00ffff"));
+}
+
+void tst_viewswindow::treeOnlyNoData()
+{
+    loadResult(fixture());
+    w->ui->onlynodata->setChecked(true);
+    w->fillTree();
+    // GRN (all green) and OBN (no checks at all) go; ARU keeps both its channels.
+    QCOMPARE(topLines(w->ui->treeWidget), (QStringList{"ARU    : BHZ   : 00   (разрывов: 0)",
+                                                       "ARU    : HHE   : NULL (разрывов: 2, общ. длина: 01:05)"}));
+    // A station with one non-green check shows only the location and channel holding it.
+    QVector<StationEntry> st;
+    addChannel(st, "MIX", "00", "BHZ", 0, 0, {check(utc(2026, 12, 14, 10, 0, 0), 1)});
+    addChannel(st, "MIX", "10", "BHZ", 0, 0, {check(utc(2026, 12, 14, 10, 0, 0), 1)});
+    addChannel(st, "MIX", "10", "BHN", 0, 0, {check(utc(2026, 12, 14, 10, 0, 0), 2)});
+    loadResult(st);
+    w->fillTree();
+    QCOMPARE(topLines(w->ui->treeWidget), QStringList{"MIX    : BHN   : 10   (разрывов: 0)"});
+}
+
+void tst_viewswindow::treeOnlyWhenCurrentAndStale()
+{
+    loadResult(fixture());
+    w->tabPages->setCurrentPage(3); // the log page
+    w->fillTree();
+    QVERIFY(!w->treeOk);
+    w->tabPages->setCurrentPage(1);
+    w->fillTree();
+    QVERIFY(w->treeOk);
+    QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 4);
+    // Up to date: a new result is not shown until the tree is marked stale.
+    w->stations.clear();
+    w->fillTree();
+    QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 4);
+    w->treeOk = false;
+    w->fillTree();
+    QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 0);
+    QVERIFY(w->treeOk);
+}
+
+void tst_viewswindow::treeEmptyAfterDatabaseError()
+{
+    loadResult(fixture());
+    w->fillTree();
+    QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 4);
+    loadResult(fixture(), true, "failed");
+    w->fillTree();
+    QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 0);
+    QVERIFY(!w->treeOk);
+}
+
+void tst_viewswindow::treeFont()
+{
+    const QFont font = w->ui->treeWidget->font();
+    QCOMPARE(font.family(), QString("Courier New"));
+    QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(QFontInfo(font).family()));
+}
+
+void tst_viewswindow::optionSlotsMarkViewsStale_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("graph");
+    QTest::addColumn<bool>("tree");
+    QTest::addColumn<bool>("report");
+    // Which views each option makes stale (true: cleared).
+    QTest::newRow("viewtype") << "viewtype" << true << true << true;
+    QTest::newRow("chcolor") << "chcolor" << false << true << true;
+    QTest::newRow("onlynodata") << "onlynodata" << false << true << true;
+    QTest::newRow("htmhead") << "htmhead" << false << false << true;
+    QTest::newRow("clmn1") << "clmn1" << false << false << false;
+}
+
+void tst_viewswindow::optionSlotsMarkViewsStale()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, graph);
+    QFETCH(bool, tree);
+    QFETCH(bool, report);
+    loadResult(fixture());
+    w->graphOk = true;
+    w->treeOk = true;
+    w->htmlOk = true;
+    // Leave the tree page so that nothing redraws, and keep the report off.
+    w->tabPages->setCurrentPage(3);
+    w->mainSettings.crhtml = false;
+    if (option == "viewtype")
+        w->ui->viewtype->setCurrentIndex(1);
+    else if (option == "chcolor")
+        w->ui->chcolor->setCurrentIndex(0);
+    else if (option == "onlynodata")
+        w->ui->onlynodata->setChecked(true);
+    else if (option == "htmhead")
+        w->ui->htmhead->setChecked(false);
+    else
+        w->ui->clmn1->setValue(3);
+    QCOMPARE(!w->graphOk, graph);
+    QCOMPARE(!w->treeOk, tree);
+    QCOMPARE(!w->htmlOk, report);
+}
+
+void tst_viewswindow::swatchColourReachesEveryView()
+{
+    QWidget *green = w->ui->c_green;
+    const QColor dark(20, 60, 20);
+    loadResult(fixture());
+    w->fillTree();
+    w->writeHtml();
+    QVERIFY(w->treeOk && w->htmlOk);
+    w->setSwatchColor(green, dark);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        QCOMPARE(green->palette().brush(g, QPalette::Window).color(), dark);
+    Qt::GlobalColor text = Qt::black;
+    QCOMPARE(w->stateColor(1, &text), dark);
+    QCOMPARE(int(text), int(Qt::white));
+    QCOMPARE(w->channelColor(fixture()[2].locations[0].channels[0].checks, 0, 1, &text), dark); // GRN
+    QCOMPARE(int(text), int(Qt::white));
+
+    // Marked stale and drawn again: make sure both views now carry the new colour.
+    w->fillTree();
+    w->writeHtml();
+    QTreeWidgetItem *grn = w->ui->treeWidget->topLevelItem(3);
+    QCOMPARE(grn->data(0, Qt::BackgroundRole).value<QColor>(), dark);
+    QCOMPARE(grn->data(0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+    QCOMPARE(grn->child(0)->data(0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+    const QString page = readPage(w->mainSettings.htmlBase + "0.htm");
+    QVERIFY2(page.contains("<td bgcolor=#143c14><font color=white>10:00:00 (до 09:59:59.5)</td>"), qPrintable(page));
+    QVERIFY(readPage(mainFile()).contains("<td bgcolor=#143c14>&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>GRN"));
+}
+
+void tst_viewswindow::colourDialog_data()
+{
+    QTest::addColumn<QString>("swatch");
+    QTest::addColumn<bool>("accept");
+    for (const char *name : {"c_green", "c_yellow", "c_red", "c_azure", "c_gray"}) {
+        QTest::addRow("%s accepted", name) << name << true;
+        QTest::addRow("%s cancelled", name) << name << false;
+    }
+}
+
+void tst_viewswindow::colourDialog()
+{
+    QFETCH(QString, swatch);
+    QFETCH(bool, accept);
+    QButtonFrame *frame = w->findChild<QButtonFrame *>(swatch);
+    QVERIFY(frame);
+    const QColor before = frame->palette().brush(QPalette::Active, QPalette::Window).color();
+    const QColor chosen(10, 20, 250);
+    loadResult(fixture());
+    w->fillTree();
+    w->writeHtml();
+    QColor initial;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        initial = dialog->currentColor();
+        if (accept) {
+            dialog->setCurrentColor(chosen);
+            dialog->accept();
+        } else {
+            dialog->setCurrentColor(chosen);
+            dialog->reject();
+        }
+    });
+    // A click on the swatch reaches its handler through the form's connection by name.
+    QTest::mouseClick(frame, Qt::LeftButton);
+    QVERIFY(seen);
+    QCOMPARE(initial, before);
+    const QColor after = frame->palette().brush(QPalette::Active, QPalette::Window).color();
+    QCOMPARE(after, accept ? chosen : before);
+    // Cancelled: nothing is stale; accepted: everything is drawn again.
+    if (!accept) {
+        QVERIFY(w->treeOk);
+        QVERIFY(w->htmlOk);
+    }
+}
+
+void tst_viewswindow::helpMessage()
+{
+    captured = Captured();
+    messageHook = captureMessage;
+    QTest::mouseClick(w->ui->pushButton_8, Qt::LeftButton);
+    messageHook = defaultMessage;
+    QCOMPARE(captured.calls, 1);
+    QCOMPARE(captured.type, 3);
+    QCOMPARE(captured.buttons, 1024);
+    QCOMPARE(captured.text,
+             QString("<b>Цвет последней проверки</b><br>Строка \"станция:канал:lcode\" будет выделена тем же "
+                     "цветом, что и последняя строка подробной статистики для этой \"станция:канал:lcode\". Это "
+                     "полезно, когда нужно знать текущее состояние данных.<br><br><b>Жёлтый при ошибках или "
+                     "сплошной</b><br>Если в подробной статистике для \"станция:канал:lcode\" есть НЕзелёные "
+                     "строки, то строка \"станция:канал:lcode\" будет выделена жёлтым цветом. Если вся подробная "
+                     "статистика одного цвета, то строка \"станция:канал:lcode\" тоже будет этого цвета."));
+}
+
+void tst_viewswindow::reportFromWidgets()
+{
+    w->ui->clmn1->setValue(3);
+    w->ui->clmn2->setValue(2);
+    w->ui->autoupd->setValue(15);
+    w->ui->updunit->setCurrentIndex(1);
+    w->mainSettings.odbc = "zrd&co";
+    loadResult(fixture());
+    w->writeHtml();
+    QVERIFY(w->htmlOk);
+    const QString main = readPage(mainFile());
+    QVERIFY2(main.contains("<META HTTP-EQUIV=\"Refresh\" CONTENT=\"900\">"), qPrintable(main));
+    QVERIFY(main.contains("(ODBC: zrd&amp;co)"));
+    QCOMPARE(main.count("<tr>\n"), 2);           // 4 channels in 3 columns
+    QCOMPARE(main.count("<td>&nbsp;</td>\n"), 12); // two padding cells of six
+    QVERIFY(QFile::exists(w->mainSettings.htmlBase + "3.htm"));
+    const QString page = readPage(w->mainSettings.htmlBase + "0.htm");
+    QVERIFY(page.startsWith("<html>\n"));
+    QVERIFY(page.contains("<tr>\n<td bgcolor=#00ff00>10:00:00 (до 09:59:59.5)</td>\n<td>&nbsp;</td>\n"));
+
+    // Up to date: not written again until something marks it stale.
+    QFile::remove(mainFile());
+    w->writeHtml();
+    QVERIFY(!QFile::exists(mainFile()));
+    // The head tags switch, through its handler.
+    w->ui->updunit->setCurrentIndex(0);
+    w->ui->htmhead->setChecked(false);
+    QVERIFY(!w->htmlOk || QFile::exists(mainFile()));
+    w->writeHtml();
+    const QString bare = readPage(mainFile());
+    QVERIFY(bare.startsWith("Статистика данных волновых форм (ODBC: zrd&amp;co)<br>за период от "));
+    QVERIFY(!bare.contains("<html>") && !bare.contains("Refresh"));
+}
+
+void tst_viewswindow::reportSettingsOff()
+{
+    loadResult(fixture());
+    w->mainSettings.crhtml = false;
+    w->writeHtml();
+    QVERIFY(!w->htmlOk);
+    QVERIFY(!QFile::exists(mainFile()));
+    w->mainSettings.crhtml = true;
+    w->writeHtml();
+    QVERIFY(w->htmlOk);
+    QVERIFY(QFile::exists(mainFile()));
+}
+
+void tst_viewswindow::reportErrorPage()
+{
+    loadResult(fixture(), true, "driver said <no> & left");
+    w->writeHtml();
+    QVERIFY(w->htmlOk);
+    const QString main = readPage(mainFile());
+    QVERIFY(main.contains("Ошибка при обращении к базе данных<br><br>\ndriver said &lt;no&gt; &amp; left"));
+    QVERIFY(main.endsWith("\n</body>\n</html>"));
+}
+
+QTEST_MAIN(tst_viewswindow)
+#include "tst_viewswindow.moc"
