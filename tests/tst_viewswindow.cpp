@@ -130,6 +130,9 @@ private slots:
     void treeOnlyWhenCurrentAndStale();
     void treeEmptyAfterDatabaseError();
     void treeFont();
+    void treeBuiltWhenItsPageIsShown();
+    void nothingRedrawnBeforeStart();
+    void scaleSlider();
     void optionSlotsMarkViewsStale_data();
     void optionSlotsMarkViewsStale();
     void swatchColourReachesEveryView();
@@ -304,6 +307,58 @@ void tst_viewswindow::treeFont()
     QVERIFY2(QFontInfo(font).fixedPitch(), qPrintable(QFontInfo(font).family()));
 }
 
+void tst_viewswindow::treeBuiltWhenItsPageIsShown()
+{
+    w->tabPages->setCurrentPage(3);
+    loadResult(fixture());
+    QCoreApplication::processEvents();
+    QVERIFY(!w->treeOk);
+    // Showing the tree page builds it through the tab handler; showing it again does not.
+    w->tabPages->setCurrentPage(1);
+    QVERIFY(w->treeOk);
+    QTreeWidgetItem *first = w->ui->treeWidget->topLevelItem(0);
+    QVERIFY(first);
+    QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 4);
+    w->tabPages->setCurrentPage(3);
+    w->tabPages->setCurrentPage(1);
+    QCOMPARE(w->ui->treeWidget->topLevelItem(0), first);
+}
+
+void tst_viewswindow::nothingRedrawnBeforeStart()
+{
+    loadResult(fixture());
+    w->fillTree();
+    w->writeHtml();
+    w->graphOk = true;
+    w->started = 0;
+    w->ui->viewtype->setCurrentIndex(1);
+    w->ui->chcolor->setCurrentIndex(0);
+    w->ui->onlynodata->setChecked(true);
+    w->ui->htmhead->setChecked(false);
+    w->setSwatchColor(w->ui->c_green, QColor(1, 2, 3));
+    const bool graph = w->graphOk, tree = w->treeOk, report = w->htmlOk;
+    w->started = 1;
+    QVERIFY(graph && tree && report);
+    QCOMPARE(w->ui->c_green->palette().brush(QPalette::Window).color(), QColor(1, 2, 3));
+}
+
+void tst_viewswindow::scaleSlider()
+{
+    // The slider's handler also runs before the window is complete: it marks the graph stale
+    // and mirrors its value into the spin box.
+    for (int started : {1, 0}) {
+        w->started = started;
+        w->graphOk = true;
+        const int value = started ? 40 : 70;
+        w->ui->scale1->setValue(value);
+        const bool graph = w->graphOk;
+        const int mirrored = w->ui->l3->value();
+        w->started = 1;
+        QVERIFY(!graph);
+        QCOMPARE(mirrored, value);
+    }
+}
+
 void tst_viewswindow::optionSlotsMarkViewsStale_data()
 {
     QTest::addColumn<QString>("option");
@@ -418,11 +473,18 @@ void tst_viewswindow::colourDialog()
     QCOMPARE(initial, before);
     const QColor after = frame->palette().brush(QPalette::Active, QPalette::Window).color();
     QCOMPARE(after, accept ? chosen : before);
-    // Cancelled: nothing is stale; accepted: everything is drawn again.
-    if (!accept) {
-        QVERIFY(w->treeOk);
-        QVERIFY(w->htmlOk);
+    // Cancelled: nothing changes; accepted: the tree page and the report are drawn again at once,
+    // and every swatch appears somewhere in the tree of the fixture.
+    QVERIFY(w->treeOk);
+    QVERIFY(w->htmlOk);
+    bool inTree = false;
+    for (int i = 0; i < w->ui->treeWidget->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = w->ui->treeWidget->topLevelItem(i);
+        inTree |= item->data(0, Qt::BackgroundRole).value<QColor>() == chosen;
+        for (int c = 0; c < item->childCount(); ++c)
+            inTree |= item->child(c)->data(0, Qt::BackgroundRole).value<QColor>() == chosen;
     }
+    QCOMPARE(inTree, accept);
 }
 
 void tst_viewswindow::helpMessage()
