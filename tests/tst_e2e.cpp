@@ -126,9 +126,13 @@ private slots:
         QVERIFY(withGaps > 0);
 
         // Close as a window manager does: WM_DELETE_WINDOW through wmctrl (openbox runs).
-        const QString win = run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(proc.processId())})
-                                .section('\n', 0, 0);
-        QVERIFY2(!win.isEmpty(), "no window of the program");
+        // The report can be written before the window is mapped: wait for it to show.
+        QString win;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !(win = run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(proc.processId())})
+                        .section('\n', 0, 0)).isEmpty(),
+            "no window of the program", 20000);
+        QTest::qWait(300);
         QProcess::execute("wmctrl", {"-i", "-c", win});
         QVERIFY2(proc.waitForFinished(30000), "the program did not end on the close request");
         QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
