@@ -192,8 +192,9 @@ private slots:
         QVERIFY(!w->isVisible());
     }
 
-    // "timer show": the window hides and the test timer exists, idle.
-    void timerShowHides()
+    // "timer show": the window hides, the test timer exists (idle), and 2 s later the window
+    // is back with the tray icon hidden.
+    void timerShowHidesForTwoSeconds()
     {
         ProgramDir pd;
         auto w = window(pd);
@@ -206,8 +207,15 @@ private slots:
         QCOMPARE(w->testTimer->parent(), static_cast<QObject *>(w.get()));
         QVERIFY(!w->testTimer->isActive());
         QTimer *first = w->testTimer;
+        // A coarse timer may fire up to 5 % early; until 1.5 s the window stays hidden.
+        QTest::qWait(1500);
+        QVERIFY(!w->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 3000);
+        QVERIFY(!w->trayIcon->isVisible());
+        // A second click keeps the one timer.
         w->ui->pushButton_3->click();
         QCOMPARE(w->testTimer, first);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 4000);
     }
 
     // The worker's state: running while its statement waits for a lock, finished afterwards.
