@@ -121,19 +121,19 @@ void Mainu::readConfig()
 
     // Pairs whose slots set enabled states: when neither widget changes, no signal runs,
     // so the slot's work is done here.
-    const int oldAutoupd = ui->autoupd->value();
-    const int oldUpdunit = ui->updunit->currentIndex();
-    ui->autoupd->setValue(readInt(s, QStringLiteral("autoupd"), 15));
-    ui->updunit->setCurrentIndex(readIndex(s, QStringLiteral("autoupdunit"), 1, ui->updunit->count()));
-    if (ui->autoupd->value() == oldAutoupd && ui->updunit->currentIndex() == oldUpdunit)
-        applyAutoUpdateUnit(ui->updunit->currentIndex());
-
-    const int oldPer = ui->per->value();
-    const int oldPerunit = ui->perunit->currentIndex();
-    ui->per->setValue(readInt(s, QStringLiteral("period"), 2));
-    ui->perunit->setCurrentIndex(readIndex(s, QStringLiteral("periodunit"), 2, ui->perunit->count()));
-    if (ui->per->value() == oldPer && ui->perunit->currentIndex() == oldPerunit)
-        applyPeriodUnit(ui->perunit->currentIndex());
+    auto loadCountAndUnit = [&](QSpinBox *count, QComboBox *unit, const QString &countKey, int countDefault,
+                                const QString &unitKey, int unitDefault, void (Mainu::*applyUnit)(int)) {
+        const int oldCount = count->value();
+        const int oldUnit = unit->currentIndex();
+        count->setValue(readInt(s, countKey, countDefault));
+        unit->setCurrentIndex(readIndex(s, unitKey, unitDefault, unit->count()));
+        if (count->value() == oldCount && unit->currentIndex() == oldUnit)
+            (this->*applyUnit)(unit->currentIndex());
+    };
+    loadCountAndUnit(ui->autoupd, ui->updunit, QStringLiteral("autoupd"), 15, QStringLiteral("autoupdunit"), 1,
+                     &Mainu::applyAutoUpdateUnit);
+    loadCountAndUnit(ui->per, ui->perunit, QStringLiteral("period"), 2, QStringLiteral("periodunit"), 2,
+                     &Mainu::applyPeriodUnit);
 
     ui->maxdxt->setValue(readInt(s, QStringLiteral("maxdxt"), 16));
     ui->dxtunit->setCurrentIndex(readIndex(s, QStringLiteral("dxtunit"), 1, ui->dxtunit->count()));

@@ -37,21 +37,28 @@ void Mainu::logg(QString text, char level)
     }
 }
 
-void Mainu::addLogLine(const QString &line, Qt::GlobalColor colour, bool bold)
+namespace {
+
+// Appends one entry to the log list, bold or of normal weight.
+QListWidgetItem *appendLogEntry(QListWidget *list, const QString &line, bool bold)
 {
-    auto *item = new QListWidgetItem(line, ui->log);
-    item->setForeground(QBrush(colour, Qt::SolidPattern));
+    auto *item = new QListWidgetItem(line, list);
     QFont font = item->font();
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     item->setFont(font);
+    return item;
+}
+
+} // namespace
+
+void Mainu::addLogLine(const QString &line, Qt::GlobalColor colour, bool bold)
+{
+    appendLogEntry(ui->log, line, bold)->setForeground(QBrush(colour, Qt::SolidPattern));
 }
 
 void Mainu::addLogLine(const QString &line, bool bold)
 {
-    auto *item = new QListWidgetItem(line, ui->log);
-    QFont font = item->font();
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    item->setFont(font);
+    appendLogEntry(ui->log, line, bold);
 }
 
 void Mainu::flushLog()
