@@ -187,6 +187,10 @@ void TestHtmlTable::tables_data()
     QTest::newRow("bad spans count as 1")
         << "<tr><td rowspan=0 colspan=x>a</td><td colspan=-3 rowspan=\"\">b</td></tr>" << 2
         << Grid{{1, 2}} << QStringList{"a", "b"};
+    QTest::newRow("row span capped") << "<tr><td rowspan=5000>a</td></tr>" << 1 << Grid(1000, QVector<int>{1})
+                                     << QStringList{"a"};
+    QTest::newRow("column span capped") << "<tr><td colspan=70000>a</td><td>b</td></tr>" << 2
+                                        << Grid{QVector<int>(65534, 1) << 2} << QStringList{"a", "b"};
     QTest::newRow("quoted span") << "<tr><td colspan=\"3\">a</td></tr>" << 1 << Grid{{1, 1, 1}}
                                  << QStringList{"a"};
     QTest::newRow("cell before the first row") << "<table><td>a</td><td>b</td><tr><td>c</td>" << 3

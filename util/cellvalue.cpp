@@ -88,6 +88,20 @@ bool sameText(const QString &a, const QString &b, bool caseSensitive)
 
 } // namespace
 
+// A text read as a value: taken when the reading succeeded, else the warning (when asked
+// for) and value left as it was.
+static bool takeOrWarn(bool ok, const QVariant &read, QVariant &value, const QString &text,
+                       bool showMessage, const QString &kindText)
+{
+    if (ok) {
+        value = read;
+        return true;
+    }
+    if (showMessage)
+        cellValueMessage(text, kindText);
+    return false;
+}
+
 void cellValueMessage(const QString &text, const QString &kindText)
 {
     const QString message = QString::fromUtf8("Введённое значение (\"") + text
@@ -106,44 +120,21 @@ bool textToVariant(const QString &text, QVariant::Type type, QVariant &value,
     switch (type) {
     case QVariant::Double: {
         double x = 0;
-        if (parseLocaleFloat(text, &x)) {
-            value = QVariant(x);
-            return true;
-        }
-        if (showMessage)
-            cellValueMessage(text, kindReal());
-        return false;
+        const bool ok = parseLocaleFloat(text, &x);
+        return takeOrWarn(ok, QVariant(x), value, text, showMessage, kindReal());
     }
     case QVariant::DateTime: {
         const QDateTime x = format.locale->toDateTime(
             text, format.shortDateFormat + QLatin1Char(' ') + format.shortTimeFormat);
-        if (x.isValid()) {
-            value = QVariant(x);
-            return true;
-        }
-        if (showMessage)
-            cellValueMessage(text, kindDateTime());
-        return false;
+        return takeOrWarn(x.isValid(), QVariant(x), value, text, showMessage, kindDateTime());
     }
     case QVariant::Date: {
         const QDate x = format.locale->toDate(text, format.shortDateFormat);
-        if (x.isValid()) {
-            value = QVariant(x);
-            return true;
-        }
-        if (showMessage)
-            cellValueMessage(text, kindDate());
-        return false;
+        return takeOrWarn(x.isValid(), QVariant(x), value, text, showMessage, kindDate());
     }
     case QVariant::Time: {
         const QTime x = format.locale->toTime(text, format.shortTimeFormat);
-        if (x.isValid()) {
-            value = QVariant(x);
-            return true;
-        }
-        if (showMessage)
-            cellValueMessage(text, kindTime());
-        return false;
+        return takeOrWarn(x.isValid(), QVariant(x), value, text, showMessage, kindTime());
     }
     default:
         break;

@@ -73,6 +73,16 @@ int count(const QByteArray& bytes, bool (*indicator)(uchar))
 bool cp866Indicator(uchar b) { return b >= 0x80 && b <= 0xAF && b != 0xA8; }
 bool cp1251Indicator(uchar b) { return b == 0xB8 || (b >= 0xC0 && b <= 0xDF); }
 
+// More indicator bytes than threshold: the code page is taken; converted when asked.
+bool detectInPlace(QByteArray& bytes, bool convert, int threshold, bool (*indicator)(uchar),
+                   void (*conversion)(QByteArray&))
+{
+    const bool found = !bytes.isEmpty() && count(bytes, indicator) > threshold;
+    if (found && convert)
+        conversion(bytes);
+    return found;
+}
+
 QString replaceAll(QString text, const char16_t* from, const char16_t* to)
 {
     for (int i = 0; from[i]; ++i)
@@ -153,10 +163,7 @@ bool detectCp866(const QByteArray& in, QByteArray& out, bool convert, int thresh
 
 bool detectCp866InPlace(QByteArray& bytes, bool convert, int threshold)
 {
-    const bool found = !bytes.isEmpty() && count(bytes, cp866Indicator) > threshold;
-    if (found && convert)
-        cp866ToCp1251(bytes);
-    return found;
+    return detectInPlace(bytes, convert, threshold, cp866Indicator, cp866ToCp1251);
 }
 
 bool detectCp1251(const QByteArray& in, QByteArray& out, bool convert, int threshold)
@@ -167,10 +174,7 @@ bool detectCp1251(const QByteArray& in, QByteArray& out, bool convert, int thres
 
 bool detectCp1251InPlace(QByteArray& bytes, bool convert, int threshold)
 {
-    const bool found = !bytes.isEmpty() && count(bytes, cp1251Indicator) > threshold;
-    if (found && convert)
-        cp1251ToCp866(bytes);
-    return found;
+    return detectInPlace(bytes, convert, threshold, cp1251Indicator, cp1251ToCp866);
 }
 
 char cyrillicKeyToLatin(char letter)

@@ -201,45 +201,30 @@ bool writeValue(QDataStream &out, QVariant::Type type, const QVariant &v, bool u
     }
 }
 
+// A little-endian integer of the stream's width T, stored as a variant of type V.
+template <typename T, typename V> bool readNumber(QDataStream &in, QVariant &value)
+{
+    T x;
+    if (!readLE<T>(in, x))
+        return false;
+    value = QVariant(V(x));
+    return true;
+}
+
 // Reads the value of a supported type (the null flag is already consumed).
 bool readValue(QDataStream &in, QVariant::Type type, QVariant &value, bool utf8)
 {
     switch (type) {
-    case QVariant::Bool: {
-        quint8 b;
-        if (!readLE<quint8>(in, b))
-            return false;
-        value = QVariant(b != 0);
-        return true;
-    }
-    case QVariant::Int: {
-        qint32 x;
-        if (!readLE<qint32>(in, x))
-            return false;
-        value = QVariant(int(x));
-        return true;
-    }
-    case QVariant::UInt: {
-        quint32 x;
-        if (!readLE<quint32>(in, x))
-            return false;
-        value = QVariant(uint(x));
-        return true;
-    }
-    case QVariant::LongLong: {
-        qint64 x;
-        if (!readLE<qint64>(in, x))
-            return false;
-        value = QVariant(qlonglong(x));
-        return true;
-    }
-    case QVariant::ULongLong: {
-        quint64 x;
-        if (!readLE<quint64>(in, x))
-            return false;
-        value = QVariant(qulonglong(x));
-        return true;
-    }
+    case QVariant::Bool: // any nonzero byte is true
+        return readNumber<quint8, bool>(in, value);
+    case QVariant::Int:
+        return readNumber<qint32, int>(in, value);
+    case QVariant::UInt:
+        return readNumber<quint32, uint>(in, value);
+    case QVariant::LongLong:
+        return readNumber<qint64, qlonglong>(in, value);
+    case QVariant::ULongLong:
+        return readNumber<quint64, qulonglong>(in, value);
     case QVariant::Double: {
         double x;
         if (!readDouble(in, x))

@@ -133,6 +133,26 @@ QString convertOutsideQuotes(QString text, const QString& quotes)
 
 bool isControl(QChar c) { return c.unicode() < 32; }
 
+// First index at or after from (last at or before from; a negative from counts from the end)
+// whose character is in chars (inChars) or not in it (!inChars); -1 when there is none.
+int scanForward(const QString& chars, const QString& text, int from, bool inChars)
+{
+    for (int i = std::max(from, 0); i < text.size(); ++i)
+        if (chars.contains(text.at(i)) == inChars)
+            return i;
+    return -1;
+}
+
+int scanBackward(const QString& chars, const QString& text, int from, bool inChars)
+{
+    if (from < 0)
+        from += text.size();
+    for (int i = std::min(from, text.size() - 1); i >= 0; --i)
+        if (chars.contains(text.at(i)) == inChars)
+            return i;
+    return -1;
+}
+
 } // namespace
 
 QString nextToken(const QString& text, int length, int& pos, const QString& delimiters,
@@ -240,58 +260,35 @@ void parseNameValues(const QString& text, QVector<QString>& pairs, bool upperCas
 
 int firstOfAny(const QString& chars, const QString& text, QChar* found)
 {
-    for (int i = 0; i < text.size(); ++i) {
-        if (chars.contains(text.at(i))) {
-            if (found)
-                *found = text.at(i);
-            return i;
-        }
-    }
-    return -1;
+    const int i = indexOfAny(chars, text, 0);
+    if (i >= 0 && found)
+        *found = text.at(i);
+    return i;
 }
 
 int indexOfAny(const QString& chars, const QString& text, int from)
 {
-    for (int i = std::max(from, 0); i < text.size(); ++i)
-        if (chars.contains(text.at(i)))
-            return i;
-    return -1;
+    return scanForward(chars, text, from, true);
 }
 
 int indexNotOfAny(const QString& chars, const QString& text, int from)
 {
-    for (int i = std::max(from, 0); i < text.size(); ++i)
-        if (!chars.contains(text.at(i)))
-            return i;
-    return -1;
+    return scanForward(chars, text, from, false);
 }
 
 int lastIndexOfAny(const QString& chars, const QString& text, int from)
 {
-    if (from < 0)
-        from += text.size();
-    for (int i = std::min(from, text.size() - 1); i >= 0; --i)
-        if (chars.contains(text.at(i)))
-            return i;
-    return -1;
+    return scanBackward(chars, text, from, true);
 }
 
 int lastIndexNotOfAny(const QString& chars, const QString& text, int from)
 {
-    if (from < 0)
-        from += text.size();
-    for (int i = std::min(from, text.size() - 1); i >= 0; --i)
-        if (!chars.contains(text.at(i)))
-            return i;
-    return -1;
+    return scanBackward(chars, text, from, false);
 }
 
 int indexNotChar(const QChar& c, const QString& text, int from)
 {
-    for (int i = std::max(from, 0); i < text.size(); ++i)
-        if (text.at(i) != c)
-            return i;
-    return -1;
+    return scanForward(QString(c), text, from, false);
 }
 
 int findInList(const QStringList* list, const QString& part, int position)

@@ -159,6 +159,18 @@ void fitColumnWidth(QTableWidget *table, int column)
     table->setColumnWidth(column, width);
 }
 
+// The item (a new empty one, placed first, when there is none) with its display text set.
+template <typename Place>
+QTableWidgetItem *itemWithText(QTableWidgetItem *item, Place place, const QString &text)
+{
+    if (!item) {
+        item = new QTableWidgetItem();
+        place(item);
+    }
+    item->setData(Qt::DisplayRole, text);
+    return item;
+}
+
 } // namespace
 
 void fitTableColumn(QTableWidget *table, int column)
@@ -212,39 +224,26 @@ QTableWidgetItem *setCellText(QTableWidget *table, int row, int column, const QS
 {
     if (row < 0 || row >= table->rowCount() || column < 0 || column >= table->columnCount())
         return nullptr;
-    QTableWidgetItem *item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem();
-        table->setItem(row, column, item);
-    }
-    item->setData(Qt::DisplayRole, text);
-    return item;
+    return itemWithText(
+        table->item(row, column), [&](QTableWidgetItem *item) { table->setItem(row, column, item); }, text);
 }
 
 QTableWidgetItem *setHeaderText(QTableWidget *table, int column, const QString &text)
 {
     if (column < 0 || column >= table->columnCount())
         return nullptr;
-    QTableWidgetItem *item = table->horizontalHeaderItem(column);
-    if (!item) {
-        item = new QTableWidgetItem();
-        table->setHorizontalHeaderItem(column, item);
-    }
-    item->setData(Qt::DisplayRole, text);
-    return item;
+    return itemWithText(
+        table->horizontalHeaderItem(column),
+        [&](QTableWidgetItem *item) { table->setHorizontalHeaderItem(column, item); }, text);
 }
 
 QTableWidgetItem *setRowHeaderText(QTableWidget *table, int row, const QString &text)
 {
     if (row < 0 || row >= table->rowCount())
         return nullptr;
-    QTableWidgetItem *item = table->verticalHeaderItem(row);
-    if (!item) {
-        item = new QTableWidgetItem();
-        table->setVerticalHeaderItem(row, item);
-    }
-    item->setData(Qt::DisplayRole, text);
-    return item;
+    return itemWithText(
+        table->verticalHeaderItem(row), [&](QTableWidgetItem *item) { table->setVerticalHeaderItem(row, item); },
+        text);
 }
 
 void drawCellArrow(QTableWidget *table, QPainter *painter, int column, int row, bool down)
