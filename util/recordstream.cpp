@@ -276,6 +276,27 @@ bool readFlag(QDataStream &in, bool &isNull)
     return true;
 }
 
+// One field of the given type: value becomes invalid, then holds what was read; a null field
+// leaves it invalid. False on a short read, and with the message for an unsupported type.
+bool readField(QDataStream &in, QVariant::Type type, const char *routine, QVariant &value, bool utf8)
+{
+    value = QVariant();
+    bool isNull;
+    if (!readFlag(in, isNull))
+        return false;
+    if (isNull)
+        return true;
+    if (!isSupported(type)) {
+        unsupportedMessage(routine, QVariant::typeToName(int(type)));
+        return false;
+    }
+    QVariant read;
+    if (!readValue(in, type, read, utf8))
+        return false;
+    value = read;
+    return true;
+}
+
 } // namespace
 
 bool writeString(QDataStream &out, const QString &text, bool utf8)
@@ -354,18 +375,11 @@ bool ReadRecStream(QDataStream &in, QSqlRecord &record, bool utf8)
 bool ReadVarStream(QDataStream &in, QVariant::Type type, QString &text, bool utf8)
 {
     text.clear();
-    bool isNull;
-    if (!readFlag(in, isNull))
-        return false;
-    if (isNull)
-        return true;
-    if (!isSupported(type)) {
-        unsupportedMessage("ReadVarStream", QVariant::typeToName(int(type)));
-        return false;
-    }
     QVariant value;
-    if (!readValue(in, type, value, utf8))
+    if (!readField(in, type, "ReadVarStream", value, utf8))
         return false;
+    if (!value.isValid())
+        return true; // null: the empty text
     const QLocale &locale = *localeFormat.locale;
     switch (type) {
     case QVariant::Bool:
@@ -410,19 +424,5 @@ bool ReadVarStream(QDataStream &in, QVariant::Type type, QString &text, bool utf
 
 bool ReadVariantStream(QDataStream &in, QVariant::Type type, QVariant &value, bool utf8)
 {
-    value = QVariant();
-    bool isNull;
-    if (!readFlag(in, isNull))
-        return false;
-    if (isNull)
-        return true;
-    if (!isSupported(type)) {
-        unsupportedMessage("ReadVariantStream", QVariant::typeToName(int(type)));
-        return false;
-    }
-    QVariant read;
-    if (!readValue(in, type, read, utf8))
-        return false;
-    value = read;
-    return true;
+    return readField(in, type, "ReadVariantStream", value, utf8);
 }
