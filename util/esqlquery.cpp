@@ -20,67 +20,57 @@ QESqlQuery::QESqlQuery(QObject* parent, const QESqlQuery& other)
 {
 }
 
+namespace {
+
+bool standsOnSelect(const QESqlQuery& query)
+{
+    return query.isActive() && query.isSelect();
+}
+
+// beforeScroll() when announce is set, then the move; scrolled() after a successful move, or,
+// with comparePosition, only when the move changed the position.
+template <typename Move>
+bool announcedMove(QESqlQuery& query, bool announce, bool comparePosition, Move move)
+{
+    if (announce)
+        emit query.beforeScroll();
+    const int before = query.at();
+    const bool ok = move();
+    if (ok && (!comparePosition || query.at() != before))
+        emit query.scrolled();
+    return ok;
+}
+
+} // namespace
+
 bool QESqlQuery::seek(int index, bool relative)
 {
-    if (isActive() && isSelect())
-        emit beforeScroll();
-    const int before = at();
-    const bool ok = QSqlQuery::seek(index, relative);
-    if (ok && at() != before)
-        emit scrolled();
-    return ok;
+    return announcedMove(*this, standsOnSelect(*this), true, [&] { return QSqlQuery::seek(index, relative); });
 }
 
 bool QESqlQuery::next()
 {
-    if (isActive() && isSelect())
-        emit beforeScroll();
-    const bool ok = QSqlQuery::next();
-    if (ok)
-        emit scrolled();
-    return ok;
+    return announcedMove(*this, standsOnSelect(*this), false, [&] { return QSqlQuery::next(); });
 }
 
 bool QESqlQuery::previous()
 {
-    if (isActive() && isSelect())
-        emit beforeScroll();
-    const bool ok = QSqlQuery::previous();
-    if (ok)
-        emit scrolled();
-    return ok;
+    return announcedMove(*this, standsOnSelect(*this), false, [&] { return QSqlQuery::previous(); });
 }
 
 bool QESqlQuery::first()
 {
-    if (isActive() && isSelect())
-        emit beforeScroll();
-    const int before = at();
-    const bool ok = QSqlQuery::first();
-    if (ok && at() != before)
-        emit scrolled();
-    return ok;
+    return announcedMove(*this, standsOnSelect(*this), true, [&] { return QSqlQuery::first(); });
 }
 
 bool QESqlQuery::last()
 {
-    if (isActive() && isSelect())
-        emit beforeScroll();
-    const int before = at();
-    const bool ok = QSqlQuery::last();
-    if (ok && at() != before)
-        emit scrolled();
-    return ok;
+    return announcedMove(*this, standsOnSelect(*this), true, [&] { return QSqlQuery::last(); });
 }
 
 bool QESqlQuery::nextResult()
 {
-    if (isActive())
-        emit beforeScroll();
-    const bool ok = QSqlQuery::nextResult();
-    if (ok)
-        emit scrolled();
-    return ok;
+    return announcedMove(*this, isActive(), false, [&] { return QSqlQuery::nextResult(); });
 }
 
 void QESqlQuery::finish()

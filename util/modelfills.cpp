@@ -33,6 +33,16 @@ void appendRows(QSqlQuery& query, QStandardItemModel* model, int textColumn, int
     }
 }
 
+// Runs sql (a failure is shown through sqlErrorHook), fills the model from its rows and finishes.
+bool runAndFill(QSqlQuery& query, QStandardItemModel* model, const QString& sql, int textColumn, int dataColumn)
+{
+    if (!QActFirst(query, sql, false, false, nullptr))
+        return false;
+    appendRows(query, model, textColumn, dataColumn);
+    query.finish();
+    return true;
+}
+
 }  // namespace
 
 bool fillCodeNameModel(QSqlQuery& query, QStandardItemModel* model, const QString& table)
@@ -40,11 +50,7 @@ bool fillCodeNameModel(QSqlQuery& query, QStandardItemModel* model, const QStrin
     model->clear();
     const QString sql = QStringLiteral("select shifr,nm from ") + quoted(query, table, QSqlDriver::TableName)
                         + QStringLiteral(" order by nm");
-    if (!QActFirst(query, sql, false, false, nullptr))
-        return false;
-    appendRows(query, model, 1, 0);
-    query.finish();
-    return true;
+    return runAndFill(query, model, sql, 1, 0);
 }
 
 bool fillModelFromQuery(QSqlQuery& query, QStandardItemModel* model, const QString& sql)
@@ -59,21 +65,13 @@ bool fillModelFromQuery(QSqlQuery& query, QStandardItemModel* model, const QStri
         query.seek(position);
         return true;
     }
-    if (!QActFirst(query, sql, false, false, nullptr))
-        return false;
-    appendRows(query, model, 1, 0);
-    query.finish();
-    return true;
+    return runAndFill(query, model, sql, 1, 0);
 }
 
 bool fillModelFromFirstColumn(QSqlQuery& query, QStandardItemModel* model, const QString& sql)
 {
     model->clear();
-    if (!QActFirst(query, sql, false, false, nullptr))
-        return false;
-    appendRows(query, model, 0, 0);
-    query.finish();
-    return true;
+    return runAndFill(query, model, sql, 0, 0);
 }
 
 bool fillModelAndList(QSqlQuery& query, QStandardItemModel* model, QStringList& secondColumn, const QString& sql)
