@@ -42,6 +42,7 @@ private slots:
     void removeContents();
     void removeContentsEmpty();
     void removeContentsStopsAtFailure();
+    void removeContentsRelative();
 
     void statics();
 };
@@ -304,6 +305,25 @@ void TestFiles::removeContentsStopsAtFailure()
     QVERIFY(fileKept);
     // The walk stopped at the first failure: the later entry is still there.
     QVERIFY(laterKept);
+}
+
+void TestFiles::removeContentsRelative()
+{
+    // A path relative to the working directory reaches the same entries as its absolute form.
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QVERIFY(QDir().mkpath(tmp.filePath("rel/top/sub")));
+    writeFile(tmp.filePath("rel/top/a.txt"));
+    writeFile(tmp.filePath("rel/top/sub/b.txt"));
+    writeFile(tmp.filePath("rel/top/:colon"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(tmp.path()));
+    const bool removed = removeDirectoryContents(QStringLiteral("rel/top"));
+    QDir::setCurrent(before);
+
+    QVERIFY(removed);
+    QVERIFY(QFileInfo(tmp.filePath("rel/top")).isDir());
+    QVERIFY(QDir(tmp.filePath("rel/top")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 }
 
 void TestFiles::statics()

@@ -84,10 +84,12 @@ bool removeDirectoryContents(const QString &path)
     const QFileInfoList entries = dir.entryInfoList();
     for (const QFileInfo &entry : entries) {
         const QString name = path + QLatin1Char('/') + entry.fileName();
+        // QDir resolves a relative name against its own directory, so it is given the entry's
+        // absolute path: name would point below path a second time when path is relative.
         if (entry.isDir() && !entry.isSymLink()) {
-            if (!removeDirectoryContents(name) || !dir.rmdir(name))
+            if (!removeDirectoryContents(name) || !dir.rmdir(entry.absoluteFilePath()))
                 return false;
-        } else if (!dir.remove(name)) {
+        } else if (!dir.remove(entry.absoluteFilePath())) {
             return false;
         }
     }
