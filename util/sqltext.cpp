@@ -5,6 +5,7 @@
 #include "formatsettings.h"
 #include "librarystatics.h"
 #include "messages.h"
+#include "numbers.h"
 #include "textutil.h"
 
 #include <QLocale>
@@ -28,9 +29,9 @@ qlonglong toLongLong(const QVariant& v, bool* ok)
 int toInt(const QVariant& v, bool* ok)
 {
     if (v.userType() == QMetaType::QString) {
-        const QString s = v.toString();
-        const int n = QLocale().toInt(s, ok);
-        return *ok ? n : QLocale::c().toInt(s, ok);
+        int n = 0;
+        *ok = parseInt(v.toString(), &n);
+        return n;
     }
     return v.toInt(ok);
 }
