@@ -51,6 +51,21 @@ bool isReal(const QVariant& v)
     return v.userType() == QMetaType::Double || v.userType() == QMetaType::Float;
 }
 
+// The value as a 32-bit (wide clear) or 64-bit integer; with roundReals a real value, or a text
+// that is no integer, is read as a real and rounded half away from zero.
+bool integerValue(const QVariant& value, bool roundReals, bool wide, qlonglong* n)
+{
+    bool ok = false;
+    *n = wide ? toLongLong(value, &ok) : toInt(value, &ok);
+    if (roundReals && (!ok || isReal(value))) {
+        const double d = toDouble(value, &ok);
+        if (!ok)
+            return false;
+        *n = wide ? roundToInt64(d) : roundToInt(d);
+    }
+    return ok;
+}
+
 // Integers inside literals: decimal digits of the library's locale, no group separators.
 QString number(qlonglong n) { return localeFormat.locale->toString(n); }
 QString unsignedNumber(qulonglong n) { return localeFormat.locale->toString(n); }
@@ -125,29 +140,17 @@ bool sqlLiteral(const QVariant& value, QVariant::Type type, QString& out, const 
         return true;
     case QVariant::Int:
     case QVariant::UInt: {
-        int n = toInt(value, &ok);
-        if (roundReals && (!ok || isReal(value))) {
-            const double d = toDouble(value, &ok);
-            if (!ok)
-                return false;
-            n = roundToInt(d);
-        } else if (!ok) {
+        qlonglong n = 0;
+        if (!integerValue(value, roundReals, false, &n))
             return false;
-        }
-        out = type == QVariant::Int ? number(n) : unsignedNumber(quint32(n));
+        out = type == QVariant::Int ? number(int(n)) : unsignedNumber(quint32(int(n)));
         return true;
     }
     case QVariant::LongLong:
     case QVariant::ULongLong: {
-        qlonglong n = toLongLong(value, &ok);
-        if (roundReals && (!ok || isReal(value))) {
-            const double d = toDouble(value, &ok);
-            if (!ok)
-                return false;
-            n = roundToInt64(d);
-        } else if (!ok) {
+        qlonglong n = 0;
+        if (!integerValue(value, roundReals, true, &n))
             return false;
-        }
         out = type == QVariant::LongLong ? number(n) : unsignedNumber(quint64(n));
         return true;
     }
