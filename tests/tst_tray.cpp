@@ -95,7 +95,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QTRY_VERIFY(!w->trayIcon->isVisible());
         QVERIFY(!w->isMinimized());
-        QCOMPARE(w->isMaximized(), maximised);
+        // The window manager reports the mapped window's state in more than one step; under
+        // load a normal state can stand for a moment before the maximised one arrives.
+        QTRY_COMPARE(w->isMaximized(), maximised);
     }
 
     // Only a single click restores: a double click, a middle click and the context request
