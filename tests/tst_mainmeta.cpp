@@ -1,5 +1,10 @@
 #include <QtTest>
+#include "dbthread.h"
 #include "mainu.h"
+#include "tefrm.h"
+#include "tsets.h"
+
+Q_DECLARE_METATYPE(const QMetaObject *)
 
 // The main window's slots keep their places in the meta-object: the form binds them by
 // name and the worker's signals reach them by signature.
@@ -31,6 +36,44 @@ private slots:
             const QMetaMethod m = mo.method(mo.methodOffset() + i);
             QCOMPARE(QString::fromLatin1(m.methodSignature()), expected.at(i));
             QCOMPARE(m.methodType(), QMetaMethod::Slot);
+        }
+    }
+
+    // The worker and the dialogs: class name, base and their own methods in order (the forms bind
+    // the dialogs' slots by name, the window connects to the worker's signal by signature).
+    void otherClasses_data()
+    {
+        QTest::addColumn<const QMetaObject *>("meta");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QStringList>("methods");
+        QTest::addColumn<QList<int>>("types");
+        const int signal = QMetaMethod::Signal;
+        const int slot = QMetaMethod::Slot;
+        QTest::newRow("worker") << &dbthread::staticMetaObject << "dbthread" << "QThread"
+                                << QStringList{"logg(QString,char)"} << QList<int>{signal};
+        QTest::newRow("settings dialog")
+            << &tsets::staticMetaObject << "tsets" << "QDialog"
+            << QStringList{"on_odbcs_currentIndexChanged(int)", "on_pushButton_2_clicked()", "on_pushButton_clicked()",
+                           "on_pushButton_3_clicked()", "on_crhtml_stateChanged(int)"}
+            << QList<int>{slot, slot, slot, slot, slot};
+        QTest::newRow("text dialog") << &tefrm::staticMetaObject << "tefrm" << "QDialog"
+                                     << QStringList{"on_button1_clicked()"} << QList<int>{slot};
+    }
+    void otherClasses()
+    {
+        QFETCH(const QMetaObject *, meta);
+        QFETCH(QString, className);
+        QFETCH(QString, base);
+        QFETCH(QStringList, methods);
+        QFETCH(QList<int>, types);
+        QCOMPARE(QString(meta->className()), className);
+        QCOMPARE(QString(meta->superClass()->className()), base);
+        QCOMPARE(meta->methodCount() - meta->methodOffset(), methods.size());
+        for (int i = 0; i < methods.size(); ++i) {
+            const QMetaMethod m = meta->method(meta->methodOffset() + i);
+            QCOMPARE(QString::fromLatin1(m.methodSignature()), methods.at(i));
+            QCOMPARE(int(m.methodType()), types.at(i));
         }
     }
 };
