@@ -8,6 +8,7 @@
 
 #include "csvimport.h"
 #include "odbcenv.h"
+#include "sqliterows.h"
 #include "testdb.h"
 
 // The CSV import on a private SQLite data source through the SQLite3 ODBC driver: line
@@ -58,27 +59,7 @@ class TestCsvImport : public QObject
         return ok;
     }
 
-    // The rows of a query as lines of '|'-joined texts, "<null>" for a null.
-    QStringList rows(const QString &sql)
-    {
-        QStringList out;
-        {
-            QSqlDatabase l = QSqlDatabase::addDatabase("QSQLITE", "lite");
-            l.setDatabaseName(dbFile);
-            l.open();
-            QSqlQuery q(l);
-            if (!q.exec(sql))
-                out << ("error: " + q.lastError().text());
-            while (q.next()) {
-                QStringList cells;
-                for (int i = 0; i < q.record().count(); ++i)
-                    cells << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
-                out << cells.join('|');
-            }
-        }
-        QSqlDatabase::removeDatabase("lite");
-        return out;
-    }
+    QStringList rows(const QString &sql) { return sqliteRows(dbFile, sql); }
 
     QString writeFile(const QByteArray &bytes)
     {

@@ -2,6 +2,7 @@
 // column-major grid, page numbering, escaping and the files' code page.
 #include "formatsettings.h"
 #include "htmlreport.h"
+#include "viewfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,32 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-QDateTime utc(int y, int mo, int d, int h, int mi, int s)
-{
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
-}
-
-SwatchColors defaultColors()
-{
-    SwatchColors c;
-    c.green = QColor("#00FF00");
-    c.yellow = QColor("#FFFF00");
-    c.red = QColor("#FF0000");
-    c.azure = QColor("#00FFFF");
-    c.gray = QColor("#C0C0C0");
-    return c;
-}
-
-CheckEntry check(const QDateTime &t, int state, const QDateTime &maxtime = QDateTime(), double maxitime = 0)
-{
-    CheckEntry c;
-    c.checktime = t;
-    c.maxtime = maxtime;
-    c.maxitime = maxitime;
-    c.state = state;
-    return c;
-}
 
 ChannelEntry channel(const QString &chan, int gapCount, double gapLength, const QVector<CheckEntry> &checks)
 {
@@ -71,14 +46,6 @@ QVector<StationEntry> smallFixture()
                         check(utc(2026, 12, 14, 0, 5, 0), 3, utc(2026, 12, 14, 0, 10, 0), 1797206100.25)}));
     addChannel(st, "OBN", "10", channel("LHZ", -2, 0, {}));
     return st;
-}
-
-QString readPage(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("<missing %1>").arg(path);
-    return QTextCodec::codecForName("windows-1251")->toUnicode(f.readAll());
 }
 
 const char *const H1 =

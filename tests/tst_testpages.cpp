@@ -15,6 +15,7 @@
 #include "mainu.h"
 #include "messages.h"
 #include "odbcenv.h"
+#include "sqliterows.h"
 #include "startup.h"
 #include "testdb.h"
 #include "ui_mainu.h"
@@ -114,21 +115,7 @@ class TestTestPages : public QObject
         return path;
     }
 
-    QStringList odbcRows(const QString &sql)
-    {
-        QStringList out;
-        {
-            QSqlDatabase l = QSqlDatabase::addDatabase("QSQLITE", "check");
-            l.setDatabaseName(odbcFile);
-            l.open();
-            QSqlQuery q(l);
-            q.exec(sql);
-            while (q.next())
-                out << q.value(0).toString() + "|" + (q.isNull(1) ? QString("<null>") : q.value(1).toString());
-        }
-        QSqlDatabase::removeDatabase("check");
-        return out;
-    }
+    QStringList odbcRows(const QString &sql) { return sqliteRows(odbcFile, sql); }
 
 private slots:
     void initTestCase()

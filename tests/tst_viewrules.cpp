@@ -1,21 +1,11 @@
 // Colour rule of check states and channels, and the texts of channel lines, gaps and checks.
 #include "formatsettings.h"
 #include "viewrules.h"
+#include "viewfixture.h"
 
 #include <QtTest>
 
 namespace {
-
-SwatchColors defaultColors()
-{
-    SwatchColors c;
-    c.green = QColor(0x00, 0xff, 0x00);
-    c.yellow = QColor(0xff, 0xff, 0x00);
-    c.red = QColor(0xff, 0x00, 0x00);
-    c.azure = QColor(0x00, 0xff, 0xff);
-    c.gray = QColor(0xc0, 0xc0, 0xc0);
-    return c;
-}
 
 QVector<CheckEntry> checksOf(const QVector<int> &states)
 {
@@ -29,11 +19,6 @@ QVector<CheckEntry> checksOf(const QVector<int> &states)
         t = t.addSecs(900);
     }
     return checks;
-}
-
-QDateTime utc(int y, int mo, int d, int h, int mi, int s)
-{
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
 }
 
 bool russian()

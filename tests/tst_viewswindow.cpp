@@ -9,6 +9,7 @@
 #include "qbuttonframe.h"
 #include "tabpages.h"
 #include "ui_mainu.h"
+#include "viewfixture.h"
 
 #include <QColorDialog>
 #include <QFile>
@@ -20,21 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-QDateTime utc(int y, int mo, int d, int h, int mi, int s)
-{
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
-}
-
-CheckEntry check(const QDateTime &t, int state, const QDateTime &maxtime = QDateTime(), double maxitime = 0)
-{
-    CheckEntry c;
-    c.checktime = t;
-    c.maxtime = maxtime;
-    c.maxitime = maxitime;
-    c.state = state;
-    return c;
-}
 
 void addChannel(QVector<StationEntry> &stations, const QString &sta, const QString &lcode, const QString &chan,
                 int gapCount, double gapLength, const QVector<CheckEntry> &checks)
@@ -80,14 +66,6 @@ int captureMessage(QWidget *, QString text, int type, int buttons)
     captured.buttons = buttons;
     ++captured.calls;
     return 1024;
-}
-
-QString readPage(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return QTextCodec::codecForName("windows-1251")->toUnicode(f.readAll());
 }
 
 QStringList topLines(QTreeWidget *tree)
