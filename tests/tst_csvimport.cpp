@@ -258,6 +258,49 @@ private slots:
                  }));
     }
 
+    // The same whole import into PostgreSQL through psqlODBC: its own column types (boolean,
+    // bigint, timestamp) decide the conversions, and the values arrive as bound.
+    void importsIntoPostgres()
+    {
+        if (!OdbcTestEnv::hasPostgres())
+            QSKIP("PM_PG_PORT is not set");
+        QString err;
+        const QString name = env->createPostgresDatabase("csv", &err);
+        QVERIFY2(!name.isEmpty(), qPrintable(err));
+        QVERIFY(env->addPostgresDsn("pm_csv_pg", name));
+        const auto pgRows = [&](const QString &sql) {
+            QStringList out;
+            {
+                const QSqlDatabase pg = OdbcTestEnv::openOdbc("pgcheck", "pm_csv_pg", OdbcTestEnv::pgUser(),
+                                                              OdbcTestEnv::pgPassword(), &err);
+                out = pg.isOpen() ? queryRows(pg, sql) : QStringList{"error: " + err};
+            }
+            OdbcTestEnv::closeConnection("pgcheck");
+            return out;
+        };
+        QCOMPARE(pgRows("create table imp (id integer primary key, name varchar(40), f double precision,"
+                        " d date, t time, dt timestamp, b boolean, big bigint)"),
+                 QStringList());
+        QCOMPARE(pgRows("insert into imp (id, name) values (100, 'old')"), QStringList());
+
+        const QString file = writeLines({
+            kHeader,
+            "1;\"a;b\";1.5;5.3.2012;7:05:00;5.3.2012 17:05:09;true;9000000000",
+            "2;;1,25;05.03.2012;23:59:59;;false;",
+            QString::fromUtf8("3;Станция;;;;;;-1"),
+        });
+        const CsvImportResult r = importCsv(file, "imp", "pm_csv_pg", OdbcTestEnv::pgUser(),
+                                            OdbcTestEnv::pgPassword(), {});
+        QCOMPARE(r.errorText, QString());
+        QCOMPARE(r.inserted, qint64(3));
+        QCOMPARE(pgRows("select id, name, f, d, t, dt, b, big from imp order by id"),
+                 (QStringList{
+                     "1|a;b|1.5|2012-03-05|07:05:00.000|2012-03-05T17:05:09.000|1|9000000000",
+                     "2|<null>|1.25|2012-03-05|23:59:59.000|<null>|0|<null>",
+                     QString::fromUtf8("3|Станция|<null>|<null>|<null>|<null>|<null>|-1"),
+                 }));
+    }
+
     // A byte-order mark overrides windows-1251.
     void byteOrderMark()
     {
