@@ -93,15 +93,22 @@ void dbthread::run()
     *out.treeOk = false;
     *out.htmlOk = false;
     out.stations->clear();
+    QSqlDatabase *held = nullptr;
     {
         // The connection belongs to this thread: it is added, used and removed here.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QLatin1String(connectionName));
+        // A worker that is terminated inside the driver (a statement that never returns) leaves
+        // the driver's locks taken. This handle is released only at the normal end, so after a
+        // termination the connection is never disconnected: a disconnect, even the one at the
+        // program's exit, would wait on those locks for ever.
+        held = new QSqlDatabase(db);
         if (opendb(db, odbc, user, password)) {
             refresh(db);
             if (db.isOpen())
                 db.close();
         }
     }
+    delete held;
     QSqlDatabase::removeDatabase(QLatin1String(connectionName));
     busy = false;
 }

@@ -182,7 +182,7 @@ void TestRefreshFaults::serverStoppedDuringRefresh()
     for (int i = 0; i < 200 && !waiting; ++i) {
         QTest::qWait(50);
         QSqlQuery q(locker);
-        waiting = q.exec("select count(*) from pg_stat_activity where wait_event_type = 'Lock'") && q.next()
+        waiting = q.exec("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and datname = current_database()") && q.next()
                   && q.value(0).toInt() > 0;
     }
     QVERIFY2(waiting, "the refresh never waited for the lock");
