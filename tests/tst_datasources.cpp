@@ -31,14 +31,7 @@ class tst_datasources : public QObject
     // Replaces every data source of both scopes with the given ones.
     void setSources(const QStringList& user, const QStringList& system)
     {
-        for (OdbcTestEnv::Scope scope : {OdbcTestEnv::User, OdbcTestEnv::System}) {
-            for (const QString& name : env->dsnNames(scope))
-                QVERIFY(env->removeDsn(name, scope));
-        }
-        for (const QString& name : user)
-            QVERIFY(env->addSqliteDsn(name, dbFile, OdbcTestEnv::User));
-        for (const QString& name : system)
-            QVERIFY(env->addSqliteDsn(name, dbFile, OdbcTestEnv::System));
+        QVERIFY2(env->setSqliteSources(user, system, dbFile), qPrintable(env->errorString()));
     }
 
     void writeTnsNames(const QByteArray& content)

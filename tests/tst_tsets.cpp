@@ -86,14 +86,7 @@ class tst_tsets : public QObject
 
     void setSources(const QStringList& user, const QStringList& system)
     {
-        for (OdbcTestEnv::Scope scope : {OdbcTestEnv::User, OdbcTestEnv::System}) {
-            for (const QString& name : env->dsnNames(scope))
-                QVERIFY(env->removeDsn(name, scope));
-        }
-        for (const QString& name : user)
-            QVERIFY(env->addSqliteDsn(name, dbFile, OdbcTestEnv::User));
-        for (const QString& name : system)
-            QVERIFY(env->addSqliteDsn(name, dbFile, OdbcTestEnv::System));
+        QVERIFY2(env->setSqliteSources(user, system, dbFile), qPrintable(env->errorString()));
     }
 
     template <typename T>

@@ -193,6 +193,22 @@ bool OdbcTestEnv::addPostgresDsn(const QString& dsn, const QString& database, Sc
                   scope);
 }
 
+bool OdbcTestEnv::setSqliteSources(const QStringList& user, const QStringList& system,
+                                   const QString& databaseFile)
+{
+    for (Scope scope : {User, System})
+        for (const QString& name : dsnNames(scope))
+            if (!removeDsn(name, scope))
+                return false;
+    for (const QString& name : user)
+        if (!addSqliteDsn(name, databaseFile, User))
+            return false;
+    for (const QString& name : system)
+        if (!addSqliteDsn(name, databaseFile, System))
+            return false;
+    return true;
+}
+
 bool OdbcTestEnv::removeDsn(const QString& dsn, Scope scope)
 {
     m_dsnOrder[scope].removeAll(dsn);

@@ -69,6 +69,9 @@ public:
     // Servername, Port, Database, SSLmode=disable; no user name, no password.
     bool addPostgresDsn(const QString& dsn, const QString& database, Scope scope = User);
     bool removeDsn(const QString& dsn, Scope scope = User);
+    // Replaces every data source of both scopes with SQLite sources of the given names, all on
+    // one database file.
+    bool setSqliteSources(const QStringList& user, const QStringList& system, const QString& databaseFile);
     QStringList dsnNames(Scope scope) const;
 
     // PostgreSQL of tools/test.
