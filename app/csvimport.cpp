@@ -148,8 +148,13 @@ bool csvFieldValue(const QString &field, QVariant::Type type, QVariant &value, Q
         break;
     }
     case QVariant::DateTime: {
-        const QDateTime dateTime = QDateTime::fromString(field, QStringLiteral("d.M.yyyy H:mm:ss"));
-        ok = dateTime.isValid();
+        // The clock fields go to the database as they are, so they are read apart from the
+        // machine's zone: as local time, a moment in its daylight-saving gap would be invalid.
+        const int blank = field.indexOf(QLatin1Char(' '));
+        const QDate date = blank < 0 ? QDate() : QDate::fromString(field.left(blank), QStringLiteral("d.M.yyyy"));
+        const QTime time = blank < 0 ? QTime() : QTime::fromString(field.mid(blank + 1), QStringLiteral("H:mm:ss"));
+        const QDateTime dateTime(date, time, Qt::UTC);
+        ok = date.isValid() && time.isValid();
         value = dateTime;
         failure = QStringLiteral("not QDateTime type: ");
         break;

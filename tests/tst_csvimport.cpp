@@ -149,7 +149,15 @@ private slots:
         QTest::newRow("time") << int(QVariant::Time) << "7:05:00" << QVariant(QTime(7, 5, 0)) << "";
         QTest::newRow("time refused") << int(QVariant::Time) << "7:05" << none << "not QTime type: \"7:05\"";
         QTest::newRow("datetime") << int(QVariant::DateTime) << "5.3.2012 17:05:09"
-                                  << QVariant(QDateTime(QDate(2012, 3, 5), QTime(17, 5, 9))) << "";
+                                  << QVariant(QDateTime(QDate(2012, 3, 5), QTime(17, 5, 9), Qt::UTC)) << "";
+        // Clock fields whatever the machine's zone: 2:30 does not exist in Berlin that night.
+        QTest::newRow("datetime in a daylight-saving gap")
+            << int(QVariant::DateTime) << "29.3.2026 2:30:00"
+            << QVariant(QDateTime(QDate(2026, 3, 29), QTime(2, 30), Qt::UTC)) << "";
+        QTest::newRow("datetime with no such date") << int(QVariant::DateTime) << "31.2.2012 10:00:00" << none
+                                                    << "not QDateTime type: \"31.2.2012 10:00:00\"";
+        QTest::newRow("datetime with no such time") << int(QVariant::DateTime) << "5.3.2012 24:00:00" << none
+                                                    << "not QDateTime type: \"5.3.2012 24:00:00\"";
         QTest::newRow("datetime refused") << int(QVariant::DateTime) << "5.3.2012" << none
                                           << "not QDateTime type: \"5.3.2012\"";
         QTest::newRow("bool as text") << int(QVariant::Bool) << "yes" << QVariant(QString("yes")) << "";
@@ -243,18 +251,20 @@ private slots:
             "1;\"a;b\";1.5;5.3.2012;7:05:00;5.3.2012 17:05:09;1;9000000000",
             "2;;1,25;05.03.2012;23:59:59;;0;",
             QString::fromUtf8("3;Станция;;;;;;-1"),
+            "4;gap;;;;29.3.2026 2:30:00;;",
         });
         QVector<qint64> progress;
         const CsvImportResult r = import(file, "imp", &progress);
         QCOMPARE(r.errorText, QString());
         QVERIFY(r.fileOpened);
-        QCOMPARE(r.inserted, qint64(3));
-        QCOMPARE(progress, (QVector<qint64>{1, 2, 3}));
+        QCOMPARE(r.inserted, qint64(4));
+        QCOMPARE(progress, (QVector<qint64>{1, 2, 3, 4}));
         QCOMPARE(rows("select id, name, f, d, t, dt, b, big from imp order by id"),
                  (QStringList{
                      "1|a;b|1.5|2012-03-05|07:05:00|2012-03-05 17:05:09.000|1|9000000000",
                      "2|<null>|1.25|2012-03-05|23:59:59|<null>|0|<null>",
                      QString::fromUtf8("3|Станция|<null>|<null>|<null>|<null>|<null>|-1"),
+                     "4|gap|<null>|<null>|<null>|2026-03-29 02:30:00.000|<null>|<null>",
                  }));
     }
 
