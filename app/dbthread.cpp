@@ -159,6 +159,8 @@ void dbthread::refresh(QSqlDatabase &db)
     QVector<StationEntry> &tree = *out.stations;
     QString prevSta, prevLcode, prevChan;
     int si = -1, li = -1, ci = -1;
+    QDateTime latest;
+    bool latestKnown = true;
     QString prepared; // the file-list statement the second query holds prepared
 
     while (rows.next()) {
@@ -180,13 +182,39 @@ void dbthread::refresh(QSqlDatabase &db)
         }
         LocationEntry &location = station.locations[li];
         bool newChannel = false;
+        bool channelChanged = false;
         if (ci < 0 || chan != prevChan) {
+            channelChanged = true;
             const int before = location.channels.size();
             ci = findChannel(location, chan, periodStart, periodEnd);
             newChannel = location.channels.size() != before;
         }
         ChannelEntry &channel = location.channels[ci];
-        CheckEntry &check = channel.checks[findCheck(channel.checks, checktime)];
+        if (channelChanged) {
+            // Latest moment among the channel's checks, to add later moments without a search.
+            latest = QDateTime();
+            latestKnown = true;
+            for (const CheckEntry &c : channel.checks) {
+                if (!c.checktime.isValid())
+                    latestKnown = false;
+                else if (!latest.isValid() || c.checktime > latest)
+                    latest = c.checktime;
+            }
+        }
+        int at;
+        if (latestKnown && checktime.isValid() && (!latest.isValid() || checktime > latest)) {
+            // Later than every check of the channel: no equal moment exists, so it goes last.
+            at = channel.checks.size();
+            channel.checks.append(CheckEntry());
+            channel.checks[at].checktime = checktime;
+        } else {
+            at = findCheck(channel.checks, checktime);
+        }
+        if (!checktime.isValid())
+            latestKnown = false;
+        else if (!latest.isValid() || checktime > latest)
+            latest = checktime;
+        CheckEntry &check = channel.checks[at];
         check.maxtime = utcLabel(rows.value(3));
         check.maxitime = rows.value(4).toDouble();
         check.state = rows.value(6).toInt() & 7;

@@ -8,6 +8,8 @@
 // and the largest lateness of a 10 ms timer of the GUI thread during the refresh.
 // SQLite over ODBC always; PostgreSQL through psqlODBC when PM_PG_PORT is set (tools/bench).
 //
+// Besides, over SQLite: the whole table ("< всё >") of an archive of a week, 672 checks a channel.
+//
 //   bench_refresh [hours of archive, default 6] [repetitions, default 3]
 
 #include <QCoreApplication>
@@ -45,8 +47,8 @@ struct Timing
 const int periodHours = 2;
 
 // The worker's run, with the event loop of this thread watched by a 10 ms timer.
-bool timeRefresh(const QString &dsn, const QString &user, const QString &password, double *ms, double *stall,
-                 int *channels)
+bool timeRefresh(const QString &dsn, const QString &user, const QString &password, int unit, double *ms,
+                 double *stall, int *channels)
 {
     Result r;
     RefreshOutput out{&r.stations, &r.graphOk, &r.treeOk, &r.htmlOk, &r.dbError, &r.errorText, &r.errorQuery};
@@ -56,7 +58,7 @@ bool timeRefresh(const QString &dsn, const QString &user, const QString &passwor
     worker.user = user;
     worker.password = password;
     worker.periodCount = periodHours;
-    worker.periodUnit = 2;
+    worker.periodUnit = unit;
 
     QEventLoop loop;
     QObject::connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
@@ -92,7 +94,7 @@ bool timeRefresh(const QString &dsn, const QString &user, const QString &passwor
 }
 
 // The same statements on the same data source, every value read, nothing built.
-bool timeFloor(const QString &dsn, const QString &user, const QString &password, double *ms)
+bool timeFloor(const QString &dsn, const QString &user, const QString &password, int unit, double *ms)
 {
     const QString name = QStringLiteral("floor");
     bool ok = false;
@@ -106,12 +108,23 @@ bool timeFloor(const QString &dsn, const QString &user, const QString &password,
             rows.setForwardOnly(true);
             files.setForwardOnly(true);
             const QDateTime end = QDateTime::currentDateTimeUtc();
-            const QDateTime start = end.addSecs(-3600 * periodHours);
+            QDateTime start = end.addSecs(-3600 * periodHours);
+            if (unit == 0) {
+                ok = rows.exec(QStringLiteral("select sta,chan,lcode,maxtime,maxitime,checktime,flags from statis "
+                                              "order by sta,lcode,chan,checktime"));
+                ok = ok && files.exec(QStringLiteral("select min(checktime) as mch from statis")) && files.first();
+                if (ok) {
+                    const QDateTime t = files.value(0).toDateTime();
+                    start = QDateTime(t.date(), t.time(), Qt::UTC);
+                }
+                files.finish();
+            } else {
+                ok = rows.prepare(QStringLiteral("select sta,chan,lcode,maxtime,maxitime,checktime,flags from statis "
+                                                 "where checktime>=:checktime order by sta,lcode,chan,checktime"));
+                rows.bindValue(QStringLiteral(":checktime"), start);
+                ok = ok && rows.exec();
+            }
             const double startSeconds = archiveEpochSeconds(start);
-            ok = rows.prepare(QStringLiteral("select sta,chan,lcode,maxtime,maxitime,checktime,flags from statis "
-                                             "where checktime>=:checktime order by sta,lcode,chan,checktime"));
-            rows.bindValue(QStringLiteral(":checktime"), start);
-            ok = ok && rows.exec();
             QString prevSta, prevLcode, prevChan, prepared;
             bool first = true;
             double sink = 0;
@@ -170,7 +183,7 @@ ArchiveSpec specFor(int channels, int hours)
     return spec;
 }
 
-Timing measure(const QString &dsn, const QString &user, const QString &password, int repetitions)
+Timing measure(const QString &dsn, const QString &user, const QString &password, int unit, int repetitions)
 {
     Timing best;
     best.refreshMs = best.floorMs = 1e300;
@@ -178,7 +191,7 @@ Timing measure(const QString &dsn, const QString &user, const QString &password,
     for (int i = 0; i < repetitions && best.ok; ++i) {
         double f = 0, r = 0, stall = 0;
         int n = 0;
-        best.ok = timeFloor(dsn, user, password, &f) && timeRefresh(dsn, user, password, &r, &stall, &n);
+        best.ok = timeFloor(dsn, user, password, unit, &f) && timeRefresh(dsn, user, password, unit, &r, &stall, &n);
         best.floorMs = std::min(best.floorMs, f);
         best.refreshMs = std::min(best.refreshMs, r);
         best.stallMs = std::max(best.stallMs, stall);
@@ -187,10 +200,10 @@ Timing measure(const QString &dsn, const QString &user, const QString &password,
     return best;
 }
 
-void print(const char *backend, int channels, const Timing &t)
+void print(const char *backend, int channels, const Timing &t, const char *period = "2 hours")
 {
-    std::printf("%-10s %6d channels (%d read): refresh %9.1f ms  floor %9.1f ms  ratio %5.2f  largest stall %6.1f ms%s\n",
-                backend, channels, t.channels, t.refreshMs, t.floorMs, t.refreshMs / t.floorMs, t.stallMs,
+    std::printf("%-10s %-8s %6d channels (%d read): refresh %9.1f ms  floor %9.1f ms  ratio %5.2f  largest stall %6.1f ms%s\n",
+                backend, period, channels, t.channels, t.refreshMs, t.floorMs, t.refreshMs / t.floorMs, t.stallMs,
                 t.ok ? "" : "  FAILED");
     std::fflush(stdout);
 }
@@ -246,8 +259,20 @@ int main(int argc, char **argv)
                 }
             }
             t[k] = measure(dsn, pg ? OdbcTestEnv::pgUser() : QString(), pg ? OdbcTestEnv::pgPassword() : QString(),
-                           repetitions);
+                           2, repetitions);
             print(pg ? "postgres" : "sqlite", sizes[k], t[k]);
+        }
+        if (!pg) {
+            // The whole table of a week of checks: many checks per channel.
+            const ArchiveGenerator gen(specFor(600, 24 * 7));
+            const QString dsn = QStringLiteral("bench_week");
+            const QString file = env.filePath(dsn + QStringLiteral(".db"));
+            QString error;
+            if (!gen.writeSqliteFile(file, &error) || !env.addSqliteDsn(dsn, file)) {
+                std::fprintf(stderr, "cannot build the SQLite archive: %s\n", qPrintable(error));
+                return 1;
+            }
+            print("sqlite", 600, measure(dsn, QString(), QString(), 0, repetitions), "all, 7 d");
         }
         std::printf("%-10s growth 600 -> 3000 channels: refresh %.2fx, floor %.2fx\n", pg ? "postgres" : "sqlite",
                     t[1].refreshMs / t[0].refreshMs, t[1].floorMs / t[0].floorMs);
