@@ -204,6 +204,7 @@ void TestRefreshWorker::edgeRows()
         {"abc", "BHZ", "00", QDateTime(), nullDouble(), t1, 0},
         {"ABC", "HHZ", n, t1, e1, t1, 1},                   // null and empty location code merge
         {"ABC", "HHZ", "", t2, e1, t2, 1},
+        {"ABC", "HHZ", "", t1.addSecs(-5), e1, t1, 1},     // equal to the other run's check
         {"ABC", "BHZ", "??", t1, e1, t1, 1},
         {"XYZ", "BHZ", "00", t1, e1, t1, 1},
         {"XYZ", "BHN", "00", t1, e1, t1, 1},
@@ -253,8 +254,10 @@ void TestRefreshWorker::edgeRows()
     };
     // The merged location takes the gaps of the run the database returns first.
     const QString hhzGaps = b.nullsFirst() ? "gaps=1/10.000" : "gaps=2/100.000";
-    const QString hhzChecks = b.nullsFirst() ? check(t1, 1, t1) + ", " + check(t2, 1, t2)
-                                             : check(t2, 1, t2) + ", " + check(t1, 1, t1);
+    // The second run's check at t1 stands before the first run's.
+    const QString hhzChecks = b.nullsFirst()
+        ? check(t1, 1, t1.addSecs(-5)) + ", " + check(t1, 1, t1) + ", " + check(t2, 1, t2)
+        : check(t1, 1, t1) + ", " + check(t1, 1, t1.addSecs(-5)) + ", " + check(t2, 1, t2);
     // Rows with equal check times come in the database's order; the later one stands first.
     const QString a = check(t2, 1, t2.addSecs(-60)), z = check(t2, 2, t2.addSecs(-30));
     QStringList got = describe(r.stations);
