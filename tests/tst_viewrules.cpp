@@ -201,6 +201,10 @@ void tst_viewrules::checkTexts_data()
         << (ru ? "14.12.2026 10:15 (волн. форм нет)" : "14 Dec 2026 10:15:00 (волн. форм нет)");
     QTest::newRow("no waveform data, time only")
         << t << QDateTime() << 0.0 << true << (ru ? "10:15 (волн. форм нет)" : "10:15:00 (волн. форм нет)");
+    // UTC-labelled times show their own fields, also where the local clock skips the hour.
+    QTest::newRow("in the local daylight-saving gap")
+        << utc(2026, 3, 29, 2, 30, 0) << utc(2026, 3, 29, 2, 29, 59) << 1774751399.5 << false
+        << (ru ? "29.03.2026 02:30 (до 02:29.5)" : "29 Mar 2026 02:30:00 (до 02:29:59.5)");
     // 1.77e9 + .1 is held as ...0999999: the tenths digit is 0.
     QTest::newRow("tenths of a stored .1")
         << t << sameDay << 1770000000.1 << true << (ru ? "10:15 (до 10:14.0)" : "10:15:00 (до 10:14:59.0)");
