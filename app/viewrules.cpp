@@ -109,7 +109,7 @@ QString CheckTextWriter::text(const CheckEntry &check, bool timeOnly)
 
 const QString &CheckTextWriter::dateTime(const QDateTime &value)
 {
-    // Keyed by the fields that the text shows, whatever the time spec.
+    // Keyed by the fields that the text shows, whatever their time zone label.
     const qint64 key = value.isValid()
                            ? value.date().toJulianDay() * 86400000 + value.time().msecsSinceStartOfDay()
                            : std::numeric_limits<qint64>::min();

@@ -173,14 +173,14 @@ bool timeFloor(const QString &dsn, const QString &user, const QString &password,
 
 ArchiveSpec specFor(int channels, int hours)
 {
-    ArchiveSpec spec;
-    spec.locations = 2;
-    spec.channels = 3;
-    spec.stations = channels / (spec.locations * spec.channels);
-    spec.end = QDateTime::currentDateTimeUtc().addSecs(-60);
-    spec.hours = hours;
-    spec.gapEvery = 7;
-    return spec;
+    ArchiveSpec layout;
+    layout.locations = 2;
+    layout.channels = 3;
+    layout.stations = channels / (layout.locations * layout.channels);
+    layout.end = QDateTime::currentDateTimeUtc().addSecs(-60);
+    layout.hours = hours;
+    layout.gapEvery = 7;
+    return layout;
 }
 
 Timing measure(const QString &dsn, const QString &user, const QString &password, int unit, int repetitions)

@@ -50,18 +50,18 @@ private slots:
             now = QDateTime::currentSecsSinceEpoch();
         }
 
-        ArchiveSpec spec;
-        spec.stations = 4;
-        spec.channels = 3;
-        spec.locationCodes = QStringList{QStringLiteral(""), QStringLiteral("?\?")};
-        spec.locationPerStation = true;
-        spec.end = QDateTime::fromSecsSinceEpoch(now - now % 900, Qt::UTC);
-        spec.hours = 6;
-        spec.gapEvery = 5;
-        spec.gapChannelEvery = 2;
-        spec.noFilesChannel = spec.dataErrorChannel = true;
-        spec.specialsOnce = true;
-        const ArchiveGenerator gen(spec);
+        ArchiveSpec layout;
+        layout.stations = 4;
+        layout.channels = 3;
+        layout.locationCodes = QStringList{QStringLiteral(""), QStringLiteral("?\?")};
+        layout.locationPerStation = true;
+        layout.end = QDateTime::fromSecsSinceEpoch(now - now % 900, Qt::UTC);
+        layout.hours = 6;
+        layout.gapEvery = 5;
+        layout.gapChannelEvery = 2;
+        layout.noFilesChannel = layout.dataErrorChannel = true;
+        layout.specialsOnce = true;
+        const ArchiveGenerator gen(layout);
         QString error;
         QVERIFY2(gen.writeSqliteFile(dir.filePath("zrd.db"), &error), qPrintable(error));
         QVERIFY(env.addSqliteDsn(QStringLiteral("zrd"), dir.filePath("zrd.db"), OdbcTestEnv::System));

@@ -64,15 +64,15 @@ private slots:
                  0);
         QVERIFY2(out.contains("2026-02-02 23:00:00.000 to 2026-02-03 04:00:00.000 UTC"), qPrintable(out));
 
-        ArchiveSpec spec;
-        spec.stations = 4;
-        spec.locations = 2;
-        spec.channels = 2;
-        spec.hours = 5;
-        spec.end = QDateTime(QDate(2026, 2, 3), QTime(4, 0), Qt::UTC);
-        spec.gapEvery = 3;
-        spec.noFilesChannel = spec.dataErrorChannel = spec.stoppedChannel = true;
-        const ArchiveGenerator gen(spec);
+        ArchiveSpec layout;
+        layout.stations = 4;
+        layout.locations = 2;
+        layout.channels = 2;
+        layout.hours = 5;
+        layout.end = QDateTime(QDate(2026, 2, 3), QTime(4, 0), Qt::UTC);
+        layout.gapEvery = 3;
+        layout.noFilesChannel = layout.dataErrorChannel = layout.stoppedChannel = true;
+        const ArchiveGenerator gen(layout);
         QCOMPARE(count(file, "select count(*) from statis"), gen.checkRows());
         QCOMPARE(count(file, "select count(*) from filelist"), gen.fileRows());
         QCOMPARE(count(file, "select count(distinct sta||'/'||lcode||'/'||chan) from statis"), qlonglong(4 * (2 * 2 + 3)));

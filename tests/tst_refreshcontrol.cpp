@@ -59,13 +59,13 @@ void TestRefreshControl::initTestCase()
     startUp();
     messageHook = catchMessage;
 
-    ArchiveSpec spec;
-    spec.stations = 2;
-    spec.end = QDateTime::currentDateTimeUtc().addSecs(-60);
-    spec.hours = 3;
+    ArchiveSpec layout;
+    layout.stations = 2;
+    layout.end = QDateTime::currentDateTimeUtc().addSecs(-60);
+    layout.hours = 3;
     QString error;
     const QString file = env->filePath("control.db");
-    QVERIFY2(ArchiveGenerator(spec).writeSqliteFile(file, &error), qPrintable(error));
+    QVERIFY2(ArchiveGenerator(layout).writeSqliteFile(file, &error), qPrintable(error));
     QVERIFY(env->addSqliteDsn("control", file));
     goodDsn = "control";
 }
@@ -308,13 +308,13 @@ void TestRefreshControl::closeWhileRefreshHangs()
     QVERIFY(env->addPostgresDsn("closepg", db));
     const QString user = OdbcTestEnv::pgUser(), password = OdbcTestEnv::pgPassword();
     {
-        ArchiveSpec spec;
-        spec.stations = 2;
-        spec.end = QDateTime::currentDateTimeUtc().addSecs(-60);
-        spec.hours = 3;
+        ArchiveSpec layout;
+        layout.stations = 2;
+        layout.end = QDateTime::currentDateTimeUtc().addSecs(-60);
+        layout.hours = 3;
         QSqlDatabase c = OdbcTestEnv::openOdbc("fill", "closepg", user, password, &error);
         QVERIFY2(c.isOpen(), qPrintable(error));
-        QVERIFY2(ArchiveGenerator(spec).write(c, ArchiveDialect::Postgres, &error), qPrintable(error));
+        QVERIFY2(ArchiveGenerator(layout).write(c, ArchiveDialect::Postgres, &error), qPrintable(error));
     }
     OdbcTestEnv::closeConnection("fill");
 

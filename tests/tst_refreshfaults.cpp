@@ -63,14 +63,14 @@ QString TestRefreshFaults::generatedArchive(int stations, QString *error)
     const QString dsn = b.createDatabase("fault", error);
     if (dsn.isEmpty())
         return QString();
-    ArchiveSpec spec;
-    spec.stations = stations;
-    spec.end = QDateTime::currentDateTimeUtc().addSecs(-60);
-    spec.hours = 3;
+    ArchiveSpec layout;
+    layout.stations = stations;
+    layout.end = QDateTime::currentDateTimeUtc().addSecs(-60);
+    layout.hours = 3;
     bool ok = false;
     {
         QSqlDatabase db = b.open(dsn, "gen", error);
-        ok = db.isOpen() && ArchiveGenerator(spec).write(db, ArchiveDialect::Postgres, error);
+        ok = db.isOpen() && ArchiveGenerator(layout).write(db, ArchiveDialect::Postgres, error);
     }
     OdbcTestEnv::closeConnection("gen");
     return ok ? dsn : QString();

@@ -385,17 +385,17 @@ void TestRefreshWorker::generatedArchive()
     QString error;
     const QString dsn = b.createDatabase("gen", &error);
     QVERIFY2(!dsn.isEmpty(), qPrintable(error));
-    ArchiveSpec spec;
-    spec.stations = 4;
-    spec.locations = 2;
-    spec.channels = 3;
-    spec.end = QDateTime::currentDateTimeUtc().addSecs(-60);
-    spec.hours = 6;
-    spec.gapEvery = 5;
-    spec.noFilesChannel = true;
-    spec.dataErrorChannel = true;
-    spec.stoppedChannel = true;
-    const ArchiveGenerator gen(spec);
+    ArchiveSpec layout;
+    layout.stations = 4;
+    layout.locations = 2;
+    layout.channels = 3;
+    layout.end = QDateTime::currentDateTimeUtc().addSecs(-60);
+    layout.hours = 6;
+    layout.gapEvery = 5;
+    layout.noFilesChannel = true;
+    layout.dataErrorChannel = true;
+    layout.stoppedChannel = true;
+    const ArchiveGenerator gen(layout);
     {
         QSqlDatabase db = b.open(dsn, QStringLiteral("gen"), &error);
         QVERIFY2(db.isOpen(), qPrintable(error));

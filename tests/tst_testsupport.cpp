@@ -299,14 +299,14 @@ private slots:
             switch (c.kind) {
             case ArchiveChannel::Regular:
                 QCOMPARE(checks.size(), 25);
-                QCOMPARE(checks.last().checktime, gen.spec().end);
+                QCOMPARE(checks.last().checktime, gen.layout().end);
                 for (const ArchiveCheck& k : checks) {
                     QCOMPARE(k.flags, 1);
                     QVERIFY(k.maxtime.isValid() && k.maxtime <= k.checktime);
                     QCOMPARE(k.maxitime, double(k.maxtime.toSecsSinceEpoch()));
                 }
                 QVERIFY(files.first().tbegin < archiveEpochSeconds(start));
-                QVERIFY(files.last().end() <= archiveEpochSeconds(gen.spec().end) + 1e-6);
+                QVERIFY(files.last().end() <= archiveEpochSeconds(gen.layout().end) + 1e-6);
                 break;
             case ArchiveChannel::NoFiles:
                 QVERIFY(files.isEmpty());
@@ -324,7 +324,7 @@ private slots:
                 break;
             }
             case ArchiveChannel::Stopped:
-                QCOMPARE(checks.last().checktime, gen.spec().end.addSecs(-3 * 3600));
+                QCOMPARE(checks.last().checktime, gen.layout().end.addSecs(-3 * 3600));
                 QVERIFY(files.last().end() <= archiveEpochSeconds(checks.last().checktime) + 1e-6);
                 break;
             }

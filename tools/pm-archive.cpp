@@ -54,10 +54,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    ArchiveSpec spec;
+    ArchiveSpec layout;
     struct { const QCommandLineOption* opt; int* field; int min; } numbers[] = {
-        {&stations, &spec.stations, 1}, {&locations, &spec.locations, 1}, {&channels, &spec.channels, 1},
-        {&hours, &spec.hours, 1}, {&gapEvery, &spec.gapEvery, 0}};
+        {&stations, &layout.stations, 1}, {&locations, &layout.locations, 1}, {&channels, &layout.channels, 1},
+        {&hours, &layout.hours, 1}, {&gapEvery, &layout.gapEvery, 0}};
     for (const auto& n : numbers) {
         bool ok = false;
         const int v = p.value(*n.opt).toInt(&ok);
@@ -68,31 +68,31 @@ int main(int argc, char** argv)
         *n.field = v;
     }
     if (p.isSet(end)) {
-        spec.end = QDateTime::fromString(p.value(end), Qt::ISODate);
-        spec.end.setTimeSpec(Qt::UTC);
-        if (!spec.end.isValid()) {
+        layout.end = QDateTime::fromString(p.value(end), Qt::ISODate);
+        layout.end.setTimeSpec(Qt::UTC);
+        if (!layout.end.isValid()) {
             err << "pm-archive: --end needs a UTC time as yyyy-MM-ddTHH:mm:ss\n";
             return 2;
         }
     } else {
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        spec.end = QDateTime::fromSecsSinceEpoch(now - now % 900, Qt::UTC);
+        layout.end = QDateTime::fromSecsSinceEpoch(now - now % 900, Qt::UTC);
     }
-    spec.noFilesChannel = spec.dataErrorChannel = spec.stoppedChannel = p.isSet(special);
+    layout.noFilesChannel = layout.dataErrorChannel = layout.stoppedChannel = p.isSet(special);
     if (p.isSet(demo)) {
-        spec.stations = 12;
-        spec.locationCodes = QStringList{QStringLiteral(""), QStringLiteral("00"), QStringLiteral("?\?")};
-        spec.locationPerStation = true;
-        spec.channels = 3;
-        spec.gapChannelEvery = 4;
-        spec.gapEvery = 5;
-        spec.noFilesChannel = spec.dataErrorChannel = spec.stoppedChannel = true;
-        spec.specialsOnce = true;
-        spec.stoppedHours = 1;
+        layout.stations = 12;
+        layout.locationCodes = QStringList{QStringLiteral(""), QStringLiteral("00"), QStringLiteral("?\?")};
+        layout.locationPerStation = true;
+        layout.channels = 3;
+        layout.gapChannelEvery = 4;
+        layout.gapEvery = 5;
+        layout.noFilesChannel = layout.dataErrorChannel = layout.stoppedChannel = true;
+        layout.specialsOnce = true;
+        layout.stoppedHours = 1;
     }
 
     const QString file = p.positionalArguments().first();
-    const ArchiveGenerator gen(spec);
+    const ArchiveGenerator gen(layout);
     QElapsedTimer timer;
     timer.start();
     QString error;
@@ -102,6 +102,6 @@ int main(int argc, char** argv)
     }
     out << QFileInfo(file).absoluteFilePath() << ": " << gen.channels().size() << " channels, "
         << gen.checkRows() << " checks from " << archiveTimeText(gen.spanStart()) << " to "
-        << archiveTimeText(spec.end) << " UTC, " << gen.fileRows() << " files, " << timer.elapsed() << " ms\n";
+        << archiveTimeText(layout.end) << " UTC, " << gen.fileRows() << " files, " << timer.elapsed() << " ms\n";
     return 0;
 }

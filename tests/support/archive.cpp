@@ -98,7 +98,7 @@ double archiveEpochSeconds(const QDateTime& utc)
     return utc.toMSecsSinceEpoch() / 1000.0;
 }
 
-ArchiveGenerator::ArchiveGenerator(const ArchiveSpec& spec) : m_spec(spec)
+ArchiveGenerator::ArchiveGenerator(const ArchiveSpec& layout) : m_spec(layout)
 {
     m_spec.end = m_spec.end.toUTC();
     if (m_spec.checkSeconds <= 0)

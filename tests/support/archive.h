@@ -109,9 +109,9 @@ struct ArchiveGaps
 class ArchiveGenerator
 {
 public:
-    explicit ArchiveGenerator(const ArchiveSpec& spec = ArchiveSpec());
+    explicit ArchiveGenerator(const ArchiveSpec& layout = ArchiveSpec());
 
-    const ArchiveSpec& spec() const { return m_spec; }
+    const ArchiveSpec& layout() const { return m_spec; }
     QDateTime spanStart() const;                 // the earliest check
     QVector<ArchiveChannel> channels() const;    // in generation order
     QVector<ArchiveCheck> checks(const ArchiveChannel& channel) const;   // ascending
