@@ -27,15 +27,9 @@
 #include "archive.h"
 #include "dbthread.h"
 #include "odbcenv.h"
+#include "../tests/refreshfixture.h"
 
 namespace {
-
-struct Result
-{
-    QVector<StationEntry> stations;
-    std::atomic<bool> graphOk{false}, treeOk{false}, htmlOk{false}, dbError{false};
-    QString errorText, errorQuery;
-};
 
 struct Timing
 {
@@ -50,15 +44,11 @@ const int periodHours = 2;
 bool timeRefresh(const QString &dsn, const QString &user, const QString &password, int unit, double *ms,
                  double *stall, int *channels)
 {
-    Result r;
-    RefreshOutput out{&r.stations, &r.graphOk, &r.treeOk, &r.htmlOk, &r.dbError, &r.errorText, &r.errorQuery};
+    RefreshResult r;
     dbthread worker;
-    worker.output = &out;
-    worker.odbc = dsn;
-    worker.user = user;
-    worker.password = password;
-    worker.periodCount = periodHours;
-    worker.periodUnit = unit;
+    RefreshOutput out;
+    QObject receiver;
+    setUpWorker(worker, out, r, receiver, dsn, user, password, periodHours, unit);
 
     QEventLoop loop;
     QObject::connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);

@@ -8,5 +8,5 @@ pm_add_test(tst_refreshworker SOURCES tst_refreshworker.cpp refreshfixture.h
 # Stops and starts the shared PostgreSQL server: never in parallel with another test.
 pm_add_test(tst_refreshfaults SOURCES tst_refreshfaults.cpp refreshfixture.h TIMEOUT 300 LABELS database)
 set_tests_properties(tst_refreshfaults PROPERTIES RUN_SERIAL TRUE)
-pm_add_test(tst_refreshcontrol SOURCES tst_refreshcontrol.cpp windowfixture.h
+pm_add_test(tst_refreshcontrol SOURCES tst_refreshcontrol.cpp windowfixture.h refreshfixture.h
             ZONES UTC Europe/Moscow Europe/Berlin TIMEOUT 300 LABELS database)

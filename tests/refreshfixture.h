@@ -3,6 +3,7 @@
 // through QODBC, and one refresh run through the real worker thread.
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QDateTime>
 #include <QList>
 #include <QPair>
@@ -82,21 +83,44 @@ public:
 inline QVariant nullText() { return QVariant(QVariant::String); }
 inline QVariant nullDouble() { return QVariant(QVariant::Double); }
 
-// Runs one refresh on a worker thread of its own and collects what it wrote and logged.
-inline void runRefresh(RefreshResult &r, const QString &dsn, const QString &user, const QString &password,
-                       int periodCount, int periodUnit, int waitMs = 60000)
+// Hands a worker what the main window hands it before a start, with r in place of the
+// window's members; the log lines reach r through receiver, which lives in this thread.
+inline void setUpWorker(dbthread &worker, RefreshOutput &out, RefreshResult &r, QObject &receiver, const QString &dsn,
+                        const QString &user, const QString &password, int periodCount, int periodUnit)
 {
-    dbthread worker;
-    RefreshOutput out{&r.stations, &r.graphOk, &r.treeOk, &r.htmlOk, &r.dbError, &r.errorText, &r.errorQuery};
+    out = RefreshOutput{&r.stations, &r.graphOk, &r.treeOk, &r.htmlOk, &r.dbError, &r.errorText, &r.errorQuery};
     worker.output = &out;
     worker.odbc = dsn;
     worker.user = user;
     worker.password = password;
     worker.periodCount = periodCount;
     worker.periodUnit = periodUnit;
-    QObject receiver;
     QObject::connect(&worker, &dbthread::logg, &receiver,
                      [&r](QString text, char level) { r.log << qMakePair(text, level); });
+}
+
+// Waits until a statement of the database of locker waits for a lock (about 10 s at most).
+inline bool waitForLockWait(QSqlDatabase &locker)
+{
+    for (int i = 0; i < 200; ++i) {
+        QTest::qWait(50);
+        QSqlQuery q(locker);
+        if (q.exec(QStringLiteral("select count(*) from pg_stat_activity "
+                                  "where wait_event_type = 'Lock' and datname = current_database()"))
+            && q.next() && q.value(0).toInt() > 0)
+            return true;
+    }
+    return false;
+}
+
+// Runs one refresh on a worker thread of its own and collects what it wrote and logged.
+inline void runRefresh(RefreshResult &r, const QString &dsn, const QString &user, const QString &password,
+                       int periodCount, int periodUnit, int waitMs = 60000)
+{
+    dbthread worker;
+    RefreshOutput out;
+    QObject receiver;
+    setUpWorker(worker, out, r, receiver, dsn, user, password, periodCount, periodUnit);
     worker.busy = true;
     worker.start(QThread::InheritPriority);
     r.ended = worker.wait(waitMs);

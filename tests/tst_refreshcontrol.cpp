@@ -17,6 +17,7 @@
 #include "mainu.h"
 #include "odbcenv.h"
 #include "qbuttonframe.h"
+#include "refreshfixture.h"
 #include "refreshtext.h"
 #include "startup.h"
 #include "ui_mainu.h"
@@ -119,6 +120,7 @@ void TestRefreshControl::controlsDuringAndAfter()
 {
     QFETCH(int, periodUnit);
     QFETCH(int, updateUnit);
+    const QDateTime opened = QDateTime::currentDateTimeUtc();
     Mainu *w = open(goodDsn, QString("autoupd=15\nautoupdunit=%1\nperiod=2\nperiodunit=%2").arg(updateUnit).arg(periodUnit));
     QVERIFY(w);
     Ui_Mainu *ui = w->ui;
@@ -141,8 +143,12 @@ void TestRefreshControl::controlsDuringAndAfter()
         if (c != ui->per)
             QVERIFY2(c->isEnabled(), qPrintable(c->objectName()));
     QCOMPARE(ui->per->isEnabled(), periodUnit != 0);
-    QVERIFY(ui->label_5->text().endsWith(" (UTC)"));
-    QVERIFY(ui->label_5->text().size() > 6);
+    // The moment the refresh ended, in UTC whatever the local zone.
+    const QDateTime ended = QDateTime::currentDateTimeUtc();
+    QStringList moments;
+    for (QDateTime t = opened.addSecs(-1); t <= ended.addSecs(1); t = t.addSecs(1))
+        moments << dateTimeText(localeFormat, t) + " (UTC)";
+    QVERIFY2(moments.contains(ui->label_5->text()), qPrintable(ui->label_5->text() + " / " + moments.join(", ")));
     QCOMPARE(w->autoUpdateTimer->isActive(), updateUnit != 0);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (updateUnit != 0) {
@@ -328,14 +334,7 @@ void TestRefreshControl::closeWhileRefreshHangs()
     QVERIFY(dir->prepare("closepg", user, password, "autoupd=15\nautoupdunit=1\nperiod=2\nperiodunit=2"));
     caughtMessages().clear();
     auto *w = new Mainu;
-    bool waiting = false;
-    for (int i = 0; i < 200 && !waiting; ++i) {
-        QTest::qWait(50);
-        QSqlQuery q(locker);
-        waiting = q.exec("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and datname = current_database()") && q.next()
-                  && q.value(0).toInt() > 0;
-    }
-    QVERIFY2(waiting, "the refresh never waited for the lock");
+    QVERIFY2(waitForLockWait(locker), "the refresh never waited for the lock");
 
     QElapsedTimer t;
     t.start();

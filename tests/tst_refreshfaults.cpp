@@ -165,27 +165,14 @@ void TestRefreshFaults::serverStoppedDuringRefresh()
 
     RefreshResult r;
     dbthread worker;
-    RefreshOutput out{&r.stations, &r.graphOk, &r.treeOk, &r.htmlOk, &r.dbError, &r.errorText, &r.errorQuery};
-    worker.output = &out;
-    worker.odbc = dsn;
-    worker.user = user;
-    worker.password = password;
-    worker.periodCount = 2;
-    worker.periodUnit = 2;
+    RefreshOutput out;
     QObject receiver;
-    connect(&worker, &dbthread::logg, &receiver, [&r](QString text, char level) { r.log << qMakePair(text, level); });
+    setUpWorker(worker, out, r, receiver, dsn, user, password, 2, 2);
     worker.busy = true;
     worker.start();
 
     // Wait until the worker's statement waits for the lock.
-    bool waiting = false;
-    for (int i = 0; i < 200 && !waiting; ++i) {
-        QTest::qWait(50);
-        QSqlQuery q(locker);
-        waiting = q.exec("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and datname = current_database()") && q.next()
-                  && q.value(0).toInt() > 0;
-    }
-    QVERIFY2(waiting, "the refresh never waited for the lock");
+    QVERIFY2(waitForLockWait(locker), "the refresh never waited for the lock");
     QVERIFY(worker.isRunning());
     QVERIFY(worker.busy);
 
