@@ -125,6 +125,9 @@ void TestGapCount::unitSecondsMonths()
     // In a month that follows a 31-day month, one month back is 31 days.
     if (count == 1 && today.addMonths(-1).daysInMonth() == 31)
         QCOMPARE(s, qint64(31) * 86400);
+    // Up to the 28th, one month back spans exactly the previous month, whatever its length.
+    if (count == 1 && today.day() <= 28)
+        QCOMPARE(s, qint64(QDate(today.year(), today.month(), 1).addDays(-1).daysInMonth()) * 86400);
     QVERIFY(s > 0);
 }
 
