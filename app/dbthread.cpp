@@ -1,5 +1,7 @@
 #include "dbthread.h"
 
+#include "dbopen.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -63,19 +65,8 @@ bool dbthread::opendb(QSqlDatabase &db, const QString &source, const QString &us
 {
     if (!out.errorText && !resolveOutput())
         return false;
-    if (source.isEmpty()) {
-        *out.errorText = QStringLiteral("opendb: ODBC data source is not specified");
-    } else {
-        if (db.isOpen())
-            db.close();
-        db.setDatabaseName(source);
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds));
-        if (db.open(user, password))
-            return true;
-        *out.errorText = QStringLiteral("opendb: Couldn't connect to database \"") + source
-                         + QStringLiteral("\" (connection \"") + db.connectionName()
-                         + QStringLiteral("\"). Error message: ") + db.lastError().databaseText();
-    }
+    if (openDataSource(db, source, user, password, QStringLiteral("opendb"), *out.errorText))
+        return true;
     out.errorQuery->clear();
     *out.dbError = true;
     emit logg(*out.errorText, 'e');

@@ -38,7 +38,6 @@ public:
     RefreshOutput *output = nullptr;
 
     // Seconds an unreachable server may take to refuse a login.
-    static const int loginTimeoutSeconds = 10;
 
 signals:
     void logg(QString text, char level);

@@ -9,9 +9,6 @@
 // Name of the connection every database test of the test pages adds and removes.
 inline const QLatin1String testConnectionName("sqlitecon");
 
-// Seconds an unreachable ODBC server may take to refuse the login of a test.
-const int testLoginTimeoutSeconds = 10;
-
 // Opens db on source (for the SQLite driver: the database file) with user and password.
 // On failure errorText receives the reason and false is returned; nothing else is touched.
 bool opendb2(QSqlDatabase &db, const QString &source, const QString &user, const QString &password,

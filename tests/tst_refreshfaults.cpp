@@ -9,6 +9,7 @@
 
 #include "archive.h"
 #include "dbthread.h"
+#include "dbopen.h"
 #include "odbcenv.h"
 #include "refreshfixture.h"
 #include "refreshtext.h"
@@ -99,10 +100,10 @@ void TestRefreshFaults::deadServerLoginTimeout()
     QElapsedTimer t;
     t.start();
     RefreshResult r;
-    runRefresh(r, "silent", "postgres", "secret", 2, 2, (dbthread::loginTimeoutSeconds + 20) * 1000);
+    runRefresh(r, "silent", "postgres", "secret", 2, 2, (loginTimeoutSeconds + 20) * 1000);
     const qint64 ms = t.elapsed();
     QVERIFY2(r.ended, "the refresh did not end");
-    QVERIFY2(ms < (dbthread::loginTimeoutSeconds + 10) * 1000, qPrintable(QString::number(ms)));
+    QVERIFY2(ms < (loginTimeoutSeconds + 10) * 1000, qPrintable(QString::number(ms)));
     QVERIFY(r.dbError);
     QVERIFY2(r.errorText.startsWith("opendb: Couldn't connect to database \"silent\" (connection \"zrdbase\")"),
              qPrintable(r.errorText));
