@@ -11,13 +11,14 @@
 
 namespace {
 
-const char* const kSqliteSchema =
+// Both dialects share the schema; only the name of the double type differs (%1).
+const char* const kSchema =
     "create table statis (\n"
     "  sta varchar(10) not null,\n"
     "  chan varchar(10) not null,\n"
     "  lcode varchar(4),\n"
     "  maxtime timestamp,\n"
-    "  maxitime double,\n"
+    "  maxitime %1,\n"
     "  checktime timestamp not null,\n"
     "  flags integer not null\n"
     ");\n"
@@ -27,31 +28,9 @@ const char* const kSqliteSchema =
     "  sta varchar(10) not null,\n"
     "  ch varchar(10) not null,\n"
     "  lcode varchar(4),\n"
-    "  tbegin double not null,\n"
-    "  tqty double not null,\n"
-    "  sps double\n"
-    ");\n"
-    "create index filelist_channel on filelist (sta, ch, lcode, tbegin);\n";
-
-const char* const kPostgresSchema =
-    "create table statis (\n"
-    "  sta varchar(10) not null,\n"
-    "  chan varchar(10) not null,\n"
-    "  lcode varchar(4),\n"
-    "  maxtime timestamp,\n"
-    "  maxitime double precision,\n"
-    "  checktime timestamp not null,\n"
-    "  flags integer not null\n"
-    ");\n"
-    "create index statis_checktime on statis (checktime);\n"
-    "create index statis_channel on statis (sta, lcode, chan, checktime);\n"
-    "create table filelist (\n"
-    "  sta varchar(10) not null,\n"
-    "  ch varchar(10) not null,\n"
-    "  lcode varchar(4),\n"
-    "  tbegin double precision not null,\n"
-    "  tqty double precision not null,\n"
-    "  sps double precision\n"
+    "  tbegin %1 not null,\n"
+    "  tqty %1 not null,\n"
+    "  sps %1\n"
     ");\n"
     "create index filelist_channel on filelist (sta, ch, lcode, tbegin);\n";
 
@@ -80,7 +59,8 @@ bool fail(QString* error, const QString& what, const QSqlError& e)
 
 QString archiveSchemaSql(ArchiveDialect dialect)
 {
-    return QString::fromLatin1(dialect == ArchiveDialect::Sqlite ? kSqliteSchema : kPostgresSchema);
+    return QString::fromLatin1(kSchema).arg(dialect == ArchiveDialect::Sqlite ? QStringLiteral("double")
+                                                                          : QStringLiteral("double precision"));
 }
 
 bool createArchiveSchema(QSqlDatabase db, ArchiveDialect dialect, QString* error)
