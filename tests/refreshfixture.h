@@ -105,6 +105,9 @@ inline bool waitForLockWait(QSqlDatabase &locker)
     for (int i = 0; i < 200; ++i) {
         QTest::qWait(50);
         QSqlQuery q(locker);
+        // The locker is inside its transaction, and the server keeps one snapshot of the
+        // activity statistics per transaction: drop it, or every poll sees the first one.
+        q.exec(QStringLiteral("select pg_stat_clear_snapshot()"));
         if (q.exec(QStringLiteral("select count(*) from pg_stat_activity "
                                   "where wait_event_type = 'Lock' and datname = current_database()"))
             && q.next() && q.value(0).toInt() > 0)
