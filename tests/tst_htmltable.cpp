@@ -198,6 +198,13 @@ void TestHtmlTable::tables_data()
     QTest::newRow("empty") << "" << 0 << Grid{} << QStringList{};
     QTest::newRow("plain text") << "no table here" << 0 << Grid{} << QStringList{};
     QTest::newRow("cut inside a tag") << "<tr><td>a</td><td rows" << 2 << Grid{{1, 2}} << QStringList{"a"};
+    QTest::newRow("doubled /td shifts no text") << "<tr><td>A</td></td><td>B</td></tr>" << 2 << Grid{{1, 2}}
+                                                << QStringList{"A", "B"};
+    QTest::newRow("/td before any cell") << "<table></td><tr><td>A</td></td></tr>" << 1 << Grid{{1}}
+                                         << QStringList{"A"};
+    QTest::newRow("/td after an open cell's text") << "<tr><td>A<td>B</td></td><td>C" << 3 << Grid{{1, 2, 3}}
+                                                   << QStringList{"A", "B", "C"};
+
     // The grid holds at most 4,000,000 places: the cell that would take it past them ends the
     // reading, with the cells before it as they were.
     const Grid full(1000, QVector<int>(4000, 1));

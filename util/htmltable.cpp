@@ -307,9 +307,9 @@ int parseHtmlTable(const QString& html, QVector<QVector<int>>& grid, QStringList
             if (!placeCellWithin(cellCount, newRow, column, lastColumn, colspan, lastRow, grid, row,
                                  rowspan))
                 break; // no room left in the grid
-        } else if (tag.name == QLatin1String("/td")) {
-            cells.append(text);
         } else {
+            // "/td" too: it stores the text of a cell that has none yet, so a stray or doubled
+            // end tag shifts no text.
             storePending(text);
         }
         if (!ok)
