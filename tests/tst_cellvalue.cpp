@@ -81,19 +81,26 @@ private slots:
                                                 << QVariant(qlonglong(-3)) << QString();
         QTest::newRow("group-like comma is a decimal point") << u("1,500") << QVariant::Int << true << true
                                                              << QVariant(2) << QString();
-        QTest::newRow("fraction without rounding") << u("2.6") << QVariant::Int << false << true
-                                                   << QVariant(QVariant::Int) << QString();
+        QTest::newRow("fraction without rounding") << u("2.6") << QVariant::Int << false << false
+                                                   << QVariant(QVariant::Int) << rounded;
+        QTest::newRow("half without rounding") << u("2.5") << QVariant::Int << false << false
+                                               << QVariant(QVariant::Int) << rounded;
         QTest::newRow("integer") << u("-17") << QVariant::Int << false << true << QVariant(-17) << QString();
         QTest::newRow("unsigned") << u("4000000000") << QVariant::UInt << false << true
                                   << QVariant(4000000000u) << QString();
         QTest::newRow("big integer") << u("9000000000") << QVariant::LongLong << false << true
                                      << QVariant(qlonglong(9000000000LL)) << QString();
-        QTest::newRow("int overflow not rounded") << u("9000000000") << QVariant::Int << false << true
-                                                  << QVariant(QVariant::Int) << QString();
+        QTest::newRow("int overflow not rounded") << u("9000000000") << QVariant::Int << false << false
+                                                  << QVariant(QVariant::Int) << rounded;
+        QTest::newRow("negative unsigned not rounded") << u("-5") << QVariant::UInt << false << false
+                                                       << QVariant(QVariant::UInt) << rounded;
         QTest::newRow("word for an int, rounding") << u("abc") << QVariant::Int << true << false
                                                    << QVariant(QVariant::Int) << rounded;
         QTest::newRow("word for an int") << u("abc") << QVariant::ULongLong << false << true
                                          << QVariant(QVariant::ULongLong) << QString();
+        QTest::newRow("word for an int, no rounding, no overflow") << u("12x") << QVariant::Int << false
+                                                                   << true << QVariant(QVariant::Int)
+                                                                   << QString();
         QTest::newRow("text") << u("Станция") << QVariant::String << false << true << QVariant(u("Станция"))
                               << QString();
         QTest::newRow("date") << u("29.02.2024") << QVariant::Date << false << true
@@ -109,6 +116,91 @@ private slots:
                                    << QString();
         QTest::newRow("date-time without time") << u("01.03.2024") << QVariant::DateTime << false << false
                                                 << untouched << dateTime;
+    }
+
+    // The four integer types at and past their bounds, as integer texts and as reals rounded
+    // with roundReals: inside the range the value, outside it the warning and a null value,
+    // never a wrapped one.
+    void integerRange_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant::Type>("type");
+        QTest::addColumn<QVariant>("value"); // a null value: refused
+
+        const QVariant refusedInt(QVariant::Int);
+        const QVariant refusedUInt(QVariant::UInt);
+        const QVariant refusedLong(QVariant::LongLong);
+        const QVariant refusedULong(QVariant::ULongLong);
+
+        QTest::newRow("int max") << u("2147483647") << QVariant::Int << QVariant(2147483647);
+        QTest::newRow("int max + 1") << u("2147483648") << QVariant::Int << refusedInt;
+        QTest::newRow("int 3000000000") << u("3000000000") << QVariant::Int << refusedInt;
+        QTest::newRow("int min") << u("-2147483648") << QVariant::Int << QVariant(int(-2147483647 - 1));
+        QTest::newRow("int min - 1") << u("-2147483649") << QVariant::Int << refusedInt;
+        QTest::newRow("int max as real below half") << u("2147483647.4") << QVariant::Int
+                                                    << QVariant(2147483647);
+        QTest::newRow("int max as real, half up") << u("2147483647.5") << QVariant::Int << refusedInt;
+        QTest::newRow("int min as real, half up") << u("-2147483648.5") << QVariant::Int
+                                                  << QVariant(int(-2147483647 - 1));
+        QTest::newRow("int min as real past half") << u("-2147483648.6") << QVariant::Int << refusedInt;
+        QTest::newRow("int far past max as real") << u("90000000000.25") << QVariant::Int << refusedInt;
+
+        QTest::newRow("uint max") << u("4294967295") << QVariant::UInt << QVariant(4294967295u);
+        QTest::newRow("uint max + 1") << u("4294967296") << QVariant::UInt << refusedUInt;
+        QTest::newRow("uint -5") << u("-5") << QVariant::UInt << refusedUInt;
+        QTest::newRow("uint -1") << u("-1") << QVariant::UInt << refusedUInt;
+        QTest::newRow("uint 0") << u("0") << QVariant::UInt << QVariant(0u);
+        QTest::newRow("uint -0.5 rounds to 0") << u("-0.5") << QVariant::UInt << QVariant(0u);
+        QTest::newRow("uint -0.6") << u("-0.6") << QVariant::UInt << refusedUInt;
+        QTest::newRow("uint max as real") << u("4294967295.4") << QVariant::UInt << QVariant(4294967295u);
+        QTest::newRow("uint max as real, half up") << u("4294967295.5") << QVariant::UInt << refusedUInt;
+
+        QTest::newRow("longlong max") << u("9223372036854775807") << QVariant::LongLong
+                                      << QVariant(qlonglong(9223372036854775807LL));
+        QTest::newRow("longlong max + 1") << u("9223372036854775808") << QVariant::LongLong << refusedLong;
+        QTest::newRow("longlong min") << u("-9223372036854775808") << QVariant::LongLong
+                                      << QVariant(qlonglong(-9223372036854775807LL - 1));
+        QTest::newRow("longlong min - 1") << u("-9223372036854775809") << QVariant::LongLong << refusedLong;
+        // Near 2^63 a real has no fraction left: 9223372036854775807.4 is read as 2^63.
+        QTest::newRow("longlong max as real") << u("9223372036854775807.4") << QVariant::LongLong
+                                              << refusedLong;
+        QTest::newRow("longlong min as real") << u("-9223372036854775808.4") << QVariant::LongLong
+                                              << QVariant(qlonglong(-9223372036854775807LL - 1));
+        QTest::newRow("longlong large real") << u("9200000000000000000.4") << QVariant::LongLong
+                                             << QVariant(qlonglong(9200000000000000000LL));
+        QTest::newRow("longlong -2.5 rounds up") << u("-2.5") << QVariant::LongLong
+                                                 << QVariant(qlonglong(-2));
+
+        QTest::newRow("ulonglong max") << u("18446744073709551615") << QVariant::ULongLong
+                                       << QVariant(qulonglong(18446744073709551615ULL));
+        QTest::newRow("ulonglong max + 1") << u("18446744073709551616") << QVariant::ULongLong
+                                           << refusedULong;
+        QTest::newRow("ulonglong -1.5") << u("-1.5") << QVariant::ULongLong << refusedULong;
+        QTest::newRow("ulonglong -1") << u("-1") << QVariant::ULongLong << refusedULong;
+        QTest::newRow("ulonglong -0.5 rounds to 0") << u("-0.5") << QVariant::ULongLong
+                                                    << QVariant(qulonglong(0));
+        QTest::newRow("ulonglong large real") << u("9000000000000000000.5") << QVariant::ULongLong
+                                              << QVariant(qulonglong(9000000000000000000ULL));
+        QTest::newRow("ulonglong 2.5") << u("2.5") << QVariant::ULongLong << QVariant(qulonglong(3));
+    }
+
+    void integerRange()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant::Type, type);
+        QFETCH(QVariant, value);
+        const bool fits = !value.isNull();
+
+        QVariant got = untouched;
+        QCOMPARE(textToVariant(text, type, got, fixedFormat, true, true), fits);
+        QCOMPARE(int(got.type()), int(type));
+        QCOMPARE(got.isNull(), !fits);
+        QCOMPARE(got, value);
+        QCOMPARE(shown.size(), fits ? 0 : 1);
+        if (!fits)
+            QCOMPARE(shown[0], u("Введённое значение (\"") + text
+                                   + u("\") не подходит\nдля ячейки этого типа (вещественное число, "
+                                       "округлённое до целого)!\nИзменение не будет записано в базу данных."));
     }
 
     // Dates and times are read with the fixed record, so the rows hold on every machine; reals

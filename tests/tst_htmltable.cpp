@@ -198,6 +198,27 @@ void TestHtmlTable::tables_data()
     QTest::newRow("empty") << "" << 0 << Grid{} << QStringList{};
     QTest::newRow("plain text") << "no table here" << 0 << Grid{} << QStringList{};
     QTest::newRow("cut inside a tag") << "<tr><td>a</td><td rows" << 2 << Grid{{1, 2}} << QStringList{"a"};
+    QTest::newRow("doubled /td shifts no text") << "<tr><td>A</td></td><td>B</td></tr>" << 2 << Grid{{1, 2}}
+                                                << QStringList{"A", "B"};
+    QTest::newRow("/td before any cell") << "<table></td><tr><td>A</td></td></tr>" << 1 << Grid{{1}}
+                                         << QStringList{"A"};
+    QTest::newRow("/td after an open cell's text") << "<tr><td>A<td>B</td></td><td>C" << 3 << Grid{{1, 2, 3}}
+                                                   << QStringList{"A", "B", "C"};
+
+    // The grid holds at most 4,000,000 places: the cell that would take it past them ends the
+    // reading, with the cells before it as they were.
+    const Grid full(1000, QVector<int>(4000, 1));
+    QTest::newRow("grid at its cap") << "<tr><td rowspan=1000 colspan=4000>a</td></tr>" << 1 << full
+                                     << QStringList{"a"};
+    QTest::newRow("one column past the cap") << "<tr><td rowspan=1000 colspan=4000>a</td><td>b</td></tr>" << 1
+                                             << full << QStringList{"a"};
+    Grid twoRows{QVector<int>(4000, 1), QVector<int>(4000, 0)};
+    twoRows[1][0] = 2;
+    QTest::newRow("one row past the cap")
+        << "<tr><td colspan=4000>a</td><tr><td>b</td><tr><td rowspan=999>c</td><td>d</td>" << 2 << twoRows
+        << QStringList{"a", "b"};
+    QTest::newRow("first cell past the cap") << "<tr><td rowspan=1000 colspan=4001>a</td></tr>" << 0 << Grid{}
+                                             << QStringList{};
 }
 
 void TestHtmlTable::tables()

@@ -1,4 +1,5 @@
 // Item models filled from query rows over a real ODBC connection (SQLite3 ODBC driver).
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -48,6 +49,7 @@ class tst_modelfills : public QObject
 
     OdbcTestEnv* env = nullptr;
     QSqlDatabase db;
+    QSqlDatabase pg;  // opened by the first PostgreSQL test
 
     int tableRows(const QString& table)
     {
@@ -55,6 +57,33 @@ class tst_modelfills : public QObject
         if (!q.exec(QStringLiteral("select count(*) from ") + table) || !q.next())
             return -1;
         return q.value(0).toInt();
+    }
+
+    // The fills' own SQLite database, or a PostgreSQL one with the same codes tables (made at the
+    // first use): a server that folds unquoted names to lower case. Null when the server is missing.
+    QSqlDatabase* connection(bool postgres)
+    {
+        if (!postgres)
+            return &db;
+        if (!OdbcTestEnv::hasPostgres())
+            return nullptr;
+        if (!pg.isOpen()) {
+            QString error;
+            const QString name = env->createPostgresDatabase(QStringLiteral("fills"), &error);
+            if (name.isEmpty() || !env->addPostgresDsn(QStringLiteral("fillspg"), name))
+                return nullptr;
+            pg = OdbcTestEnv::openOdbc(QStringLiteral("fillspg"), QStringLiteral("fillspg"),
+                                       OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword(), &error);
+            QSqlQuery setup(pg);
+            for (const char* sql : {"create table codes(shifr integer, nm text)",
+                                    "insert into codes values(3, 'gamma'), (1, 'alpha'), (2, 'beta')",
+                                    "create table \"code list\"(shifr integer, nm text)",
+                                    "insert into \"code list\" values(20, 'two'), (10, 'one')"}) {
+                if (!setup.exec(QString::fromLatin1(sql)))
+                    qWarning("%s: %s", sql, qPrintable(setup.lastError().text()));
+            }
+        }
+        return &pg;
     }
 
 private slots:
@@ -86,7 +115,9 @@ private slots:
     void cleanupTestCase()
     {
         db = QSqlDatabase();
+        pg = QSqlDatabase();
         OdbcTestEnv::closeConnection(QStringLiteral("fills"));
+        OdbcTestEnv::closeConnection(QStringLiteral("fillspg"));
         delete env;
     }
 
@@ -94,20 +125,34 @@ private slots:
 
     void codeNames_data()
     {
+        QTest::addColumn<bool>("postgres");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("expectedTexts");
         QTest::addColumn<QVariantList>("expectedKeys");
-        QTest::newRow("plain name") << "codes" << QStringList{"alpha", "beta", "gamma"} << QVariantList{1, 2, 3};
+        QTest::newRow("plain name") << false << "codes" << QStringList{"alpha", "beta", "gamma"}
+                                    << QVariantList{1, 2, 3};
         QTest::newRow("name with a blank is quoted")
-            << "code list" << QStringList{"one", "two"} << QVariantList{10, 20};
+            << false << "code list" << QStringList{"one", "two"} << QVariantList{10, 20};
+        // An unquoted name is folded to lower case there, as in a hand-written statement.
+        QTest::newRow("PostgreSQL, plain name in upper case")
+            << true << "CODES" << QStringList{"alpha", "beta", "gamma"} << QVariantList{1, 2, 3};
+        QTest::newRow("PostgreSQL, schema and name")
+            << true << "public.codes" << QStringList{"alpha", "beta", "gamma"} << QVariantList{1, 2, 3};
+        QTest::newRow("PostgreSQL, name with a blank is quoted")
+            << true << "code list" << QStringList{"one", "two"} << QVariantList{10, 20};
     }
 
     void codeNames()
     {
+        QFETCH(bool, postgres);
         QFETCH(QString, table);
         QFETCH(QStringList, expectedTexts);
         QFETCH(QVariantList, expectedKeys);
-        QSqlQuery query(db);
+        QSqlDatabase* c = connection(postgres);
+        if (!c)
+            QSKIP("PM_PG_PORT is not set");
+        QVERIFY(c->isOpen());
+        QSqlQuery query(*c);
         QStandardItemModel model;
         model.appendRow(new QStandardItem(QStringLiteral("stale")));
         QVERIFY(fillCodeNameModel(query, &model, table));
@@ -211,29 +256,44 @@ private slots:
 
     void fromTable_data()
     {
+        QTest::addColumn<bool>("postgres");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("textColumn");
         QTest::addColumn<QString>("dataColumn");
         QTest::addColumn<QStringList>("expectedTexts");
         QTest::addColumn<QVariantList>("expectedKeys");
-        QTest::newRow("data column") << "items" << "title" << "id" << QStringList{"a", "b", "c"}
+        QTest::newRow("data column") << false << "items" << "title" << "id" << QStringList{"a", "b", "c"}
                                      << QVariantList{8, 9, 7};
         QTest::newRow("data column named in other case")
-            << "items" << "title" << "ID" << QStringList{"a", "b", "c"} << QVariantList{8, 9, 7};
-        QTest::newRow("no data column: row numbers") << "items" << "note" << "" << QStringList{"first", "second", "third"}
+            << false << "items" << "title" << "ID" << QStringList{"a", "b", "c"} << QVariantList{8, 9, 7};
+        QTest::newRow("no data column: row numbers") << false << "items" << "note" << ""
+                                                     << QStringList{"first", "second", "third"}
                                                      << QVariantList{0, 1, 2};
-        QTest::newRow("quoted table name") << "code list" << "nm" << "shifr" << QStringList{"one", "two"}
-                                           << QVariantList{10, 20};
+        QTest::newRow("quoted table name") << false << "code list" << "nm" << "shifr"
+                                           << QStringList{"one", "two"} << QVariantList{10, 20};
+        QTest::newRow("PostgreSQL, NM on codes") << true << "codes" << "NM" << ""
+                                                 << QStringList{"alpha", "beta", "gamma"}
+                                                 << QVariantList{0, 1, 2};
+        QTest::newRow("PostgreSQL, names in other case") << true << "Codes" << "Nm" << "SHIFR"
+                                                         << QStringList{"alpha", "beta", "gamma"}
+                                                         << QVariantList{1, 2, 3};
+        QTest::newRow("PostgreSQL, quoted table name") << true << "code list" << "nm" << "shifr"
+                                                       << QStringList{"one", "two"} << QVariantList{10, 20};
     }
 
     void fromTable()
     {
+        QFETCH(bool, postgres);
         QFETCH(QString, table);
         QFETCH(QString, textColumn);
         QFETCH(QString, dataColumn);
         QFETCH(QStringList, expectedTexts);
         QFETCH(QVariantList, expectedKeys);
-        QSqlQuery query(db);
+        QSqlDatabase* c = connection(postgres);
+        if (!c)
+            QSKIP("PM_PG_PORT is not set");
+        QVERIFY(c->isOpen());
+        QSqlQuery query(*c);
         QStandardItemModel model;
         QVERIFY(fillModelFromTable(query, &model, table, textColumn, dataColumn));
         QCOMPARE(texts(model), expectedTexts);

@@ -676,6 +676,10 @@ private slots:
         QTest::newRow("inside Berlin's spring gap") << u("timestamp") << u("2026-03-29 02:30:00")
                                                     << int(QVariant::DateTime) << QDate(2026, 3, 29)
                                                     << QTime(2, 30) << 46110.0 + 2.5 / 24.0;
+        QTest::newRow("inside Berlin's spring gap of 2021") << u("timestamp") << u("2021-03-28 02:30:00")
+                                                            << int(QVariant::DateTime) << QDate(2021, 3, 28)
+                                                            << QTime(2, 30)
+                                                            << double(zero.daysTo(QDate(2021, 3, 28))) + 2.5 / 24.0;
         QTest::newRow("Berlin's repeated hour") << u("timestamp") << u("2026-10-25 02:30:00")
                                                 << int(QVariant::DateTime) << QDate(2026, 10, 25)
                                                 << QTime(2, 30)
@@ -736,12 +740,62 @@ private slots:
             } else if (type == QVariant::Time) {
                 QCOMPARE(v.toTime(), time);
             } else {
+                // Valid also where the clock time does not exist locally (a daylight-saving gap);
+                // otherwise a local-time value.
                 const QDateTime dt = v.toDateTime();
+                QVERIFY(dt.isValid());
                 QCOMPARE(dt.date(), date);
                 QCOMPARE(dt.time(), time);
-                QCOMPARE(dt.timeSpec(), Qt::LocalTime);
+                if (QDateTime(date, time, Qt::LocalTime).isValid())
+                    QCOMPARE(dt.timeSpec(), Qt::LocalTime);
+
+                ReadStream single(bytes);
+                QVariant field;
+                QVERIFY(ReadVariantStream(single.stream, QVariant::DateTime, field, true));
+                QCOMPARE(int(field.type()), int(QVariant::DateTime));
+                QVERIFY(field.toDateTime().isValid());
+                QCOMPARE(field.toDateTime().date(), date);
+                QCOMPARE(field.toDateTime().time(), time);
             }
             QCOMPARE(r.value(1), QVariant(qlonglong(5000000000LL)));
+
+            // What was read binds as the stored value (into SQLite through Qt's own driver, which
+            // binds a date-time by its ISO text, and through ODBC) and writes back to the same bytes.
+            const QString isoFields =
+                type == QVariant::Date   ? date.toString(Qt::ISODate)
+                : type == QVariant::Time ? time.toString(QStringLiteral("HH:mm:ss"))
+                                         : date.toString(Qt::ISODate) + QLatin1Char('T')
+                                               + time.toString(QStringLiteral("HH:mm:ss.zzz"));
+            QSqlQuery local(db);
+            local.exec(QStringLiteral("drop table if exists b"));
+            QVERIFY(local.exec(QStringLiteral("create table b(v)")));
+            QVERIFY(local.prepare(QStringLiteral("insert into b values(?)")));
+            local.addBindValue(r.value(0));
+            QVERIFY2(local.exec(), qPrintable(local.lastError().text()));
+            QVERIFY(local.exec(QStringLiteral("select v from b")));
+            QVERIFY(local.next());
+            QVERIFY2(local.value(0).toString().startsWith(isoFields),
+                     qPrintable(local.value(0).toString() + " for " + isoFields));
+            local.finish();
+
+            QSqlQuery insert(c);
+            QVERIFY(insert.prepare(QStringLiteral("insert into t(k, v, n) values(2, ?, ?)")));
+            insert.addBindValue(r.value(0));
+            insert.addBindValue(r.value(1));
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+            QSqlQuery stored(c);
+            QVERIFY(stored.exec(QStringLiteral("select cast(v as text) from t where k = 2")));
+            QVERIFY(stored.next());
+            QVERIFY2(stored.value(0).toString().startsWith(literal), qPrintable(stored.value(0).toString()));
+            stored.finish();
+            QSqlQuery again(c);
+            again.setForwardOnly(true);
+            QVERIFY(again.exec(QStringLiteral("select v, n, k from t where k = 2")));
+            QVERIFY(again.next());
+            QByteArray rewritten;
+            QDataStream out2(&rewritten, QIODevice::WriteOnly);
+            QVERIFY(WriteRec2Stream(out2, again, true));
+            QCOMPARE(rewritten.left(18).toHex(' '), bytes.left(18).toHex(' '));
 
             // The display text of the same field.
             ReadStream text(bytes);

@@ -8,6 +8,7 @@ class TestTextUtil : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void tokenizer_data();
     void tokenizer();
     void tokenSequence();
@@ -38,6 +39,15 @@ private slots:
 
 static const QString apos = QStringLiteral("'");
 static const QString bothQuotes = QStringLiteral("'\"");
+
+// The runs under ar_EG and fa_IR are there for their native digits: make sure the system
+// locale really writes them (Qt takes the locale from LC_ALL without a glibc locale).
+void TestTextUtil::initTestCase()
+{
+    const QByteArray lc = qgetenv("LC_ALL");
+    if (lc.startsWith("ar_EG") || lc.startsWith("fa_IR"))
+        QVERIFY(QLocale::system().toString(9) != QLatin1String("9"));
+}
 
 void TestTextUtil::tokenizer_data()
 {
@@ -390,8 +400,9 @@ void TestTextUtil::escapeRoundTrip()
 {
     QFETCH(QString, text);
     QFETCH(QString, escaped);
-    QCOMPARE(escapeControls(text), escaped);
+    // Codes are written and read with C digits whatever the locale.
     QCOMPARE(unescapeControls(escapeControls(text)), text);
+    QCOMPARE(escapeControls(text), escaped);
 }
 
 void TestTextUtil::unescapeOdd_data()
@@ -406,6 +417,8 @@ void TestTextUtil::unescapeOdd_data()
     QTest::newRow("no closing") << "a@#$9" << "a@#$9";
     QTest::newRow("bad then good") << "@#$x$#@-@#$65$#@" << "@#$x$#@-A";
     QTest::newRow("low eight bits") << "@#$322$#@" << "B";
+    QTest::newRow("native digits are no code") << QString::fromUtf8("@#$\u0669$#@")
+                                               << QString::fromUtf8("@#$\u0669$#@");
     QTest::newRow("plain") << "abc" << "abc";
 }
 

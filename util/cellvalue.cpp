@@ -75,6 +75,29 @@ bool textToInteger(const QString &text, QVariant::Type type, QVariant &value)
     return false;
 }
 
+// A real as a value of an integer type, rounded as QVariant rounds it (half up); false when the
+// rounded value lies outside the type's range. The bounds are reals: every real from `lowest` up
+// to below `beyond` rounds into the range. QVariant rounds through a signed 64-bit integer, so an
+// unsigned 64-bit value is taken only below 2^63 (reals are read with a signed 64-bit whole part
+// anyway).
+bool roundedInteger(double x, QVariant::Type type, QVariant &value)
+{
+    double lowest = -0.5;
+    double beyond = 9223372036854775808.0;
+    if (type == QVariant::Int) {
+        lowest = -2147483648.5;
+        beyond = 2147483647.5;
+    } else if (type == QVariant::UInt) {
+        beyond = 4294967295.5;
+    } else if (type == QVariant::LongLong) {
+        lowest = -9223372036854775808.0;
+    }
+    if (!(x >= lowest && x < beyond)) // NaN is refused too
+        return false;
+    value = QVariant(x);
+    return value.convert(int(type));
+}
+
 bool isZeroDateTime(const QDate &date, const QTime &time)
 {
     return date == zeroDate && time.hour() == 0 && time.minute() == 0 && time.second() == 0
@@ -147,20 +170,18 @@ bool textToVariant(const QString &text, QVariant::Type type, QVariant &value,
         value = QVariant(text);
         converted = value.convert(int(type));
     }
-    if (converted)
-        return true;
-    if (!roundReals || !isIntegerType(type))
+    if (converted || !isIntegerType(type))
         return true;
 
+    // A real for an integer column: rounded when allowed and inside the type's range, else
+    // refused (a text that is no number at all stays a null value unless reals are allowed).
     double x = 0;
-    if (parseLocaleFloat(text, &x)) {
-        QVariant rounded(x);
-        if (rounded.convert(int(type))) {
-            value = rounded;
-            return true;
-        }
-        value = rounded;
-    }
+    const bool isReal = parseLocaleFloat(text, &x);
+    if (!isReal && !roundReals)
+        return true;
+    if (isReal && roundReals && roundedInteger(x, type, value))
+        return true;
+    value = QVariant(type);
     if (showMessage)
         cellValueMessage(text, kindRoundedReal());
     return false;

@@ -24,7 +24,8 @@ void cellValueMessage(const QString &text, const QString &kindText);
 // A cell's text as a value of the column's type. Reals are read with either ',' or '.' as
 // decimal point; dates and times with format's locale and its short formats; the integer types
 // accept a rounded real when roundReals is set. False (with the warning when showMessage is set)
-// when the text does not fit.
+// when the text does not fit: for the integer types also a value outside the type's range
+// (never wrapped) and a real while roundReals is clear.
 bool textToVariant(const QString &text, QVariant::Type type, QVariant &value,
                    const FormatSettings &format, bool showMessage, bool roundReals);
 

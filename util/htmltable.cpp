@@ -10,6 +10,8 @@ namespace {
 // Spans beyond these are cut; a span of 0 or less counts as 1.
 const int maxRowSpan = 1000;
 const int maxColumnSpan = 65534;
+// The grid's places (rows times columns) at most; a cell that needs more ends the reading.
+const qint64 maxGridCells = 4000000;
 
 const QString tagDelimiters = QStringLiteral(" >");
 const QString attributeQuotes = QStringLiteral("\"'");
@@ -170,85 +172,99 @@ bool nextTag(const QString& html, int length, int& pos, HtmlTag& tag, QString& t
     }
 }
 
-void placeCell(int& cellCount, bool& newRow, int& column, int& lastColumn, const int& colspanIn,
-               int& lastRow, QVector<QVector<int>>& grid, int& row, int rowspanIn)
+namespace {
+
+// placeCell; false, with nothing changed, when the cell would take the grid past maxGridCells.
+bool placeCellWithin(int& cellCount, bool& newRow, int& column, int& lastColumn, int colspanIn,
+                     int& lastRow, QVector<QVector<int>>& grid, int& row, int rowspanIn)
 {
     const int colspan = clampSpan(colspanIn, maxColumnSpan);
     const int rowspan = clampSpan(rowspanIn, maxRowSpan);
-    ++cellCount;
 
-    // Where the cell goes, and where the next cell of the row is tried afterwards.
-    int at = -1;
-    int nextColumn = -1;
+    // The place is found first, on the grid as it stands (places beyond it are free), so that a
+    // cell the grid has no room for changes nothing.
+    auto taken = [&](int r, int c) { return r <= lastRow && c <= lastColumn && grid[r][c] != 0; };
+    int at = -1;         // the cell's first column
+    int nextColumn = -1; // where the next cell of the row is tried, when not at `at`
+    int cellRow = row;
+    int cellColumn = column;
 
     if (newRow || row < 0) { // a cell before the first row opens one
-        newRow = false;
-        row = row + 1;
-        column = 0;
+        cellRow = row + 1;
+        cellColumn = 0;
         // Rows opened by earlier rowspans come first, at their first free entry.
         bool found = false;
-        for (int r = row; r <= lastRow && !found; ++r) {
+        for (int r = cellRow; r <= lastRow && !found; ++r) {
             for (int c = 0; c <= lastColumn; ++c) {
                 if (grid[r][c] == 0) {
-                    row = r;
-                    column = c;
+                    cellRow = r;
+                    cellColumn = c;
                     found = true;
                     break;
                 }
             }
         }
         if (!found) {
-            row = lastRow + 1;
-            addGridRows(rowspan, grid, lastColumn, lastRow);
-            column = 0;
+            cellRow = lastRow + 1;
+            cellColumn = 0;
         }
     }
 
-    if (column > lastColumn) { // past the right edge: the grid grows
-        widen(grid, lastColumn, column + colspan - 1);
-        at = column;
-        nextColumn = column + colspan;
+    if (cellColumn > lastColumn) { // past the right edge: the grid grows
+        at = cellColumn;
+        nextColumn = cellColumn + colspan;
     }
 
     while (at < 0) {
         // Past the cells (and rowspans) that already cover this row.
-        if (grid[row][column] != 0) {
-            int c = column;
-            while (c <= lastColumn && grid[row][c] != 0)
+        if (taken(cellRow, cellColumn)) {
+            int c = cellColumn;
+            while (c <= lastColumn && taken(cellRow, c))
                 ++c;
             if (c > lastColumn) {
-                column = lastColumn + 1;
-                widen(grid, lastColumn, column + colspan - 1);
-                at = column;
-                nextColumn = column + colspan;
+                at = lastColumn + 1;
+                nextColumn = at + colspan;
                 break;
             }
-            column = c;
+            cellColumn = c;
         }
         // The whole span must be free; running past the right edge widens the grid.
         bool restart = false;
-        for (int c = column; c < column + colspan; ++c) {
-            if (c > lastColumn) {
-                widen(grid, lastColumn, column + colspan - 1);
-                break;
-            }
-            if (grid[row][c] != 0) {
-                column = c;
+        for (int c = cellColumn; c < cellColumn + colspan && c <= lastColumn; ++c) {
+            if (taken(cellRow, c)) {
+                cellColumn = c;
                 restart = true;
                 break;
             }
         }
         if (!restart)
-            at = column;
+            at = cellColumn;
     }
 
-    if (row + rowspan - 1 > lastRow)
-        addGridRows(row + rowspan - 1 - lastRow, grid, lastColumn, lastRow);
-    for (int r = row; r < row + rowspan; ++r)
+    const int newLastRow = std::max(lastRow, cellRow + rowspan - 1);
+    const int newLastColumn = std::max(lastColumn, at + colspan - 1);
+    if (qint64(newLastRow + 1) * qint64(newLastColumn + 1) > maxGridCells)
+        return false;
+
+    ++cellCount;
+    newRow = false;
+    row = cellRow;
+    column = nextColumn >= 0 ? nextColumn : at;
+    if (newLastRow > lastRow)
+        addGridRows(newLastRow - lastRow, grid, lastColumn, lastRow);
+    widen(grid, lastColumn, newLastColumn);
+    for (int r = cellRow; r < cellRow + rowspan; ++r)
         for (int c = at; c < at + colspan; ++c)
             grid[r][c] = cellCount;
-    if (nextColumn >= 0)
-        column = nextColumn;
+    return true;
+}
+
+} // namespace
+
+void placeCell(int& cellCount, bool& newRow, int& column, int& lastColumn, const int& colspan,
+               int& lastRow, QVector<QVector<int>>& grid, int& row, int rowspan)
+{
+    placeCellWithin(cellCount, newRow, column, lastColumn, colspan, lastRow, grid, row, rowspan);
 }
 
 int parseHtmlTable(const QString& html, QVector<QVector<int>>& grid, QStringList& cells)
@@ -288,10 +304,12 @@ int parseHtmlTable(const QString& html, QVector<QVector<int>>& grid, QStringList
             storePending(text);
             const int rowspan = spanAttribute(tag, "rowspan");
             const int colspan = spanAttribute(tag, "colspan");
-            placeCell(cellCount, newRow, column, lastColumn, colspan, lastRow, grid, row, rowspan);
-        } else if (tag.name == QLatin1String("/td")) {
-            cells.append(text);
+            if (!placeCellWithin(cellCount, newRow, column, lastColumn, colspan, lastRow, grid, row,
+                                 rowspan))
+                break; // no room left in the grid
         } else {
+            // "/td" too: it stores the text of a cell that has none yet, so a stray or doubled
+            // end tag shifts no text.
             storePending(text);
         }
         if (!ok)

@@ -20,6 +20,8 @@ struct HtmlTag {
 
 // Reads the table; grid[row][column] is the number (from 1) of the td that covers the
 // place, 0 where none does; cells[n - 1] is the text of cell n. Returns the td count.
+// The grid holds at most 4,000,000 places: a cell that needs more ends the reading, and the
+// grid and texts keep what was read before it.
 int parseHtmlTable(const QString& html, QVector<QVector<int>>& grid, QStringList& cells);
 
 // Reads the text up to the next '<' into textBefore and the tag there into tag; pos moves
@@ -28,7 +30,8 @@ int parseHtmlTable(const QString& html, QVector<QVector<int>>& grid, QStringList
 bool nextTag(const QString& html, int length, int& pos, HtmlTag& tag, QString& textBefore,
              const QVector<QString>& tagNames);
 
-// Numbers the next cell and writes its number into the grid.
+// Numbers the next cell and writes its number into the grid. Spans are cut to 1000 rows and
+// 65534 columns; a cell that would take the grid past 4,000,000 places changes nothing.
 void placeCell(int& cellCount, bool& newRow, int& column, int& lastColumn, const int& colspan,
                int& lastRow, QVector<QVector<int>>& grid, int& row, int rowspan);
 // Appends count rows of lastColumn + 1 zeros; lastRow becomes the new last row's index.

@@ -11,10 +11,37 @@
 
 namespace {
 
-QString quoted(const QSqlQuery& query, const QString& name, QSqlDriver::IdentifierType type)
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// A letter or '_', then letters, digits or '_'; parts joined by '.' (a schema before the name).
+bool isPlainIdentifier(const QString& name)
+{
+    bool partStart = true;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('.')) {
+            if (partStart)
+                return false;
+            partStart = true;
+        } else if (isAsciiLetter(c) || c == QLatin1Char('_')
+                   || (!partStart && c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
+            partStart = false;
+        } else {
+            return false;
+        }
+    }
+    return !partStart;
+}
+
+// A plain identifier goes into the statement as written, so that a server that folds unquoted
+// names (PostgreSQL) finds it as it would in a hand-written statement; any other name is quoted
+// by the query's driver.
+QString sqlName(const QSqlQuery& query, const QString& name, QSqlDriver::IdentifierType type)
 {
     const QSqlDriver* driver = query.driver();
-    return driver ? driver->escapeIdentifier(name, type) : name;
+    return driver && !isPlainIdentifier(name) ? driver->escapeIdentifier(name, type) : name;
 }
 
 void appendItem(QStandardItemModel* model, const QVariant& text, const QVariant& data)
@@ -48,7 +75,7 @@ bool runAndFill(QSqlQuery& query, QStandardItemModel* model, const QString& sql,
 bool fillCodeNameModel(QSqlQuery& query, QStandardItemModel* model, const QString& table)
 {
     model->clear();
-    const QString sql = QStringLiteral("select shifr,nm from ") + quoted(query, table, QSqlDriver::TableName)
+    const QString sql = QStringLiteral("select shifr,nm from ") + sqlName(query, table, QSqlDriver::TableName)
                         + QStringLiteral(" order by nm");
     return runAndFill(query, model, sql, 1, 0);
 }
@@ -95,8 +122,8 @@ bool fillModelFromTable(QSqlQuery& query, QStandardItemModel* model, const QStri
     model->clear();
     if (textColumn.isEmpty())
         return false;
-    const QString sql = QStringLiteral("select * from ") + quoted(query, table, QSqlDriver::TableName)
-                        + QStringLiteral(" order by ") + quoted(query, textColumn, QSqlDriver::FieldName);
+    const QString sql = QStringLiteral("select * from ") + sqlName(query, table, QSqlDriver::TableName)
+                        + QStringLiteral(" order by ") + sqlName(query, textColumn, QSqlDriver::FieldName);
     if (!QActFirst(query, sql, false, false, nullptr))
         return false;
     const QSqlRecord record = query.record();

@@ -1,7 +1,9 @@
 // Item models filled from the rows of a query: one QStandardItem per row, its text shown and a key
 // in its Qt::UserRole data. Each fill clears the model first, runs its statement non-silently (a
 // failure is shown through sqlErrorHook and returns false with the model empty), and finishes the
-// query afterwards unless said otherwise. Table and column names are quoted by the query's driver.
+// query afterwards unless said otherwise. Table and column names that are plain identifiers
+// (a letter or '_', then letters, digits or '_'; parts joined by '.') go into the statement as
+// written; any other name is quoted by the query's driver.
 #pragma once
 
 #include <QString>

@@ -252,7 +252,13 @@ bool readValue(QDataStream &in, QVariant::Type type, QVariant &value, bool utf8)
         double x;
         if (!readDouble(in, x))
             return false;
-        const QDateTime dt = fromDayNumber(x);
+        QDateTime dt = fromDayNumber(x);
+        if (!dt.isValid() && dt.date().isValid() && dt.time().isValid()) {
+            // The clock time falls into a local daylight-saving gap, where a local-time value
+            // is invalid: the same date and time fields labelled UTC, which has no gaps, so the
+            // value binds and writes back as stored.
+            dt = QDateTime(dt.date(), dt.time(), Qt::UTC);
+        }
         if (type == QVariant::Date)
             value = QVariant(dt.date());
         else if (type == QVariant::Time)

@@ -27,7 +27,9 @@ extern bool quoteStreamStrings;
 // (the latter also shows a message through messageHook).
 bool WriteRec2Stream(QDataStream &out, QSqlQuery &query, bool utf8);
 
-// Reads one record laid out like record (its field types) into record.
+// Reads one record laid out like record (its field types) into record. A DateTime comes back
+// as a local-time value of the stored date and time fields; one whose clock time falls into a
+// local daylight-saving gap (invalid as local time) comes back with the same fields as UTC.
 bool ReadRecStream(QDataStream &in, QSqlRecord &record, bool utf8);
 
 // Reads one field of the given type as display text ("" for a null field).

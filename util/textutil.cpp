@@ -1,7 +1,5 @@
 #include "textutil.h"
 
-#include "formatsettings.h"
-
 #include <QByteArray>
 #include <QTextCodec>
 
@@ -422,7 +420,7 @@ QString escapeControls(const QString& text)
     out.reserve(text.size());
     for (const QChar c : text) {
         if (isControl(c))
-            out += QStringLiteral("@#$") + localeFormat.locale->toString(int(c.unicode()))
+            out += QStringLiteral("@#$") + QString::number(int(c.unicode())) // C digits, as read back
                    + QStringLiteral("$#@");
         else
             out += c;

@@ -54,7 +54,8 @@ void overwriteAt(QString& text, const QString& piece, int pos);
 void replaceAt(QString& text, const QString& piece, int pos, int len);
 QString dropControls(const QString& text);
 QString trimControlsRight(const QString& text);
-// Control characters as "@#$" + decimal code + "$#@", and back.
+// Control characters as "@#$" + decimal code + "$#@", and back; the code has C digits
+// whatever the locale.
 QString escapeControls(const QString& text);
 QString unescapeControls(const QString& text);
 QString upperOutsideQuotes(QString text, const QString& quotes);
