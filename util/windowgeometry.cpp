@@ -143,16 +143,20 @@ void restoreWindowGeometry(QWidget* window, QSettings& settings, const QString& 
     const QString state = settings.value(QStringLiteral("winstate"), QStringLiteral("norm")).toString();
     settings.endGroup();
 
+    // The size and position are set before the window is shown. Under X11 a window manager
+    // frames a window only after it is shown: a move straight after showing would place the
+    // client area where the frame belongs, and the window would climb by its title bar at
+    // every start.
     if (state == QLatin1String("max")) {
         window->resize(w, h);
         window->move(x, y);
         window->showMaximized();
         return;
     }
-    window->showNormal();
     const QRect r = fitWindowRect(QRect(x, y, w, h), a,
                                   effectiveMinimum(minWidth, window->minimumSize().width(), W),
                                   effectiveMinimum(minHeight, window->minimumSize().height(), H));
     window->resize(r.width(), r.height());
     window->move(r.x(), r.y());
+    window->showNormal();
 }
