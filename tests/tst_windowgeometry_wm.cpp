@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "mainfixture.h"
@@ -91,6 +92,19 @@ class TestWindowGeometryWm : public QObject
         return QString("%1 %2 %3 %4 %5 0").arg(state).arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
     }
 
+    // Three starts and closes on one ini file. Empty when each left the keys as expected, else
+    // what the first start that did not saved.
+    static QString threeStarts(const QString& path, const QString& expected, const std::function<bool()>& startAndClose)
+    {
+        for (int start = 1; start <= 3; ++start) {
+            if (!startAndClose())
+                return QString("start %1: the window was not framed").arg(start);
+            if (keys(path) != expected)
+                return QString("start %1: %2").arg(start).arg(keys(path));
+        }
+        return QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -98,38 +112,27 @@ private slots:
         startTestProgram(odbcDir);
     }
 
-    // Save, restore and save again keep what was stored, start after start.
-    void normalStaysPut_data()
+    // Save, restore and save again keep what was stored, start after start; a maximised window
+    // comes back maximised.
+    void staysPut_data()
     {
+        QTest::addColumn<QString>("state");
         QTest::addColumn<QRect>("stored"); // winx, winy, winwidth, winheight
         const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
-        QTest::newRow("inside the area") << QRect(200, 150, 600, 400);
-        QTest::newRow("at the area's corner") << QRect(a.left(), a.top(), 500, 300);
-        QTest::newRow("small") << QRect(333, 211, 220, 130);
+        QTest::newRow("inside the area") << "norm" << QRect(200, 150, 600, 400);
+        QTest::newRow("at the area's corner") << "norm" << QRect(a.left(), a.top(), 500, 300);
+        QTest::newRow("small") << "norm" << QRect(333, 211, 220, 130);
+        QTest::newRow("maximised") << "max" << a;
     }
-    void normalStaysPut()
+    void staysPut()
     {
+        QFETCH(QString, state);
         QFETCH(QRect, stored);
         const QString path = iniPath(dir, n);
-        storeKeys(path, "norm", stored);
-        const QString expected = expectedKeys("norm", stored);
-        for (int start = 1; start <= 3; ++start) {
-            QVERIFY(startAndClose(path, false));
-            QVERIFY2(keys(path) == expected, qPrintable(QString("start %1: %2").arg(start).arg(keys(path))));
-        }
-    }
-
-    // A maximised window comes back maximised, and is saved so again.
-    void maximizedStaysMaximized()
-    {
-        const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
-        const QString path = iniPath(dir, n);
-        storeKeys(path, "max", a);
-        const QString expected = expectedKeys("max", a);
-        for (int start = 1; start <= 2; ++start) {
-            QVERIFY(startAndClose(path, true));
-            QVERIFY2(keys(path) == expected, qPrintable(QString("start %1: %2").arg(start).arg(keys(path))));
-        }
+        storeKeys(path, state, stored);
+        const QString changed =
+            threeStarts(path, expectedKeys(state, stored), [&] { return startAndClose(path, state == "max"); });
+        QCOMPARE(changed, QString());
     }
 
     // The program's own window: restored while it is built, saved when it is destroyed.
@@ -147,14 +150,11 @@ private slots:
         ProgramDir pd;
         QVERIFY(pd.writeIni());
         storeKeys(pd.ini(), state, stored);
-        for (int start = 1; start <= 3; ++start) {
-            {
-                std::unique_ptr<Mainu> w(new Mainu);
-                QVERIFY(framedAndAtRest(*w, state == "max"));
-            }
-            QVERIFY2(keys(pd.ini()) == expectedKeys(state, stored),
-                     qPrintable(QString("start %1: %2").arg(start).arg(keys(pd.ini()))));
-        }
+        const QString changed = threeStarts(pd.ini(), expectedKeys(state, stored), [&] {
+            std::unique_ptr<Mainu> w(new Mainu);
+            return framedAndAtRest(*w, state == "max");
+        });
+        QCOMPARE(changed, QString());
     }
 };
 
