@@ -175,6 +175,19 @@ CsvImportResult importCsv(const QString &fileName, const QString &table, const Q
     CsvImportResult result;
     QString &errorText = result.errorText;
 
+    // Imports run in the GUI thread; one that is running processes events after every line.
+    static bool running = false;
+    if (running) {
+        result.refused = true;
+        errorText = QStringLiteral("a CSV import is already running");
+        return result;
+    }
+    running = true;
+    struct Ended
+    {
+        ~Ended() { running = false; }
+    } ended;
+
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         errorText = QStringLiteral("coundn't open CSV file!");

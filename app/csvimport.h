@@ -38,6 +38,7 @@ bool csvFieldValue(const QString &field, QVariant::Type type, QVariant &value, Q
 
 struct CsvImportResult
 {
+    bool refused = false;  // another import was running: nothing was done
     bool fileOpened = false;
     QString errorText;     // empty when the import went through to the end
     qint64 inserted = 0;   // lines inserted
@@ -45,7 +46,9 @@ struct CsvImportResult
 
 // The whole import on the test connection "sqlitecon" (QODBC). The file is read in
 // windows-1251 unless it begins with a byte-order mark. lineInserted, when set, is called
-// after every inserted line with the count so far.
+// after every inserted line with the count so far. While an import runs (its caller may
+// process events in lineInserted) another start is refused: it touches neither the file, the
+// connection nor the table.
 CsvImportResult importCsv(const QString &fileName, const QString &table, const QString &source,
                           const QString &user, const QString &password,
                           const std::function<void(qint64)> &lineInserted);

@@ -19,11 +19,13 @@ QString configPath()
     return appDir + QStringLiteral("Perimonitor.ini");
 }
 
-// The ini text of a value: a value with an unquoted comma comes back as a list.
+// The ini text of a value. The settings class reads a hand-written value with an unquoted
+// comma as a list; joined back with "," it reads as written (a path or a legacy password with
+// a comma). Blanks around such a comma are dropped by the settings class itself.
 QString iniText(const QVariant &value)
 {
     if (value.type() == QVariant::StringList)
-        return value.toStringList().join(QStringLiteral(", "));
+        return value.toStringList().join(QLatin1Char(','));
     return value.toString();
 }
 

@@ -173,6 +173,9 @@ void Mainu::on_pushButton_11_clicked()
                       ui->pro->setText(localeFormat.locale->toString(inserted));
                       QCoreApplication::processEvents();
                   });
+    // A click while this import runs starts nothing and shows nothing.
+    if (result.refused)
+        return;
     if (result.errorText.isEmpty())
         messageHook(this, QStringLiteral("All done!"), informationMessage, okButton);
     else

@@ -361,6 +361,36 @@ private slots:
         QCOMPARE(rows("select id, name from imp order by id"), (QStringList{"1|r1", "2|r2", "3|r3", "4|r4"}));
     }
 
+    // The import processes events after every line, so a second start can land inside it: that
+    // one is refused and does nothing, and the running import goes on to its end.
+    void secondStartRefused()
+    {
+        QStringList lines{"id;name"};
+        for (int i = 1; i <= 5; ++i)
+            lines << QStringLiteral("%1;r%1").arg(i);
+        const QString file = writeLines(lines);
+        const QString other = writeLines({"id;name", "99;other"});
+        QVector<CsvImportResult> inner;
+        const CsvImportResult r = importCsv(file, "imp", "pm_csv", QString(), QString(), [&](qint64 n) {
+            if (n == 2)
+                inner << importCsv(other, "imp", "pm_csv", QString(), QString(), nullptr);
+        });
+        QCOMPARE(r.errorText, QString());
+        QCOMPARE(r.inserted, qint64(5));
+        QCOMPARE(inner.size(), 1);
+        QVERIFY(inner[0].refused);
+        QVERIFY(!inner[0].fileOpened);
+        QCOMPARE(inner[0].inserted, qint64(0));
+        QCOMPARE(inner[0].errorText, QString("a CSV import is already running"));
+        QCOMPARE(rows("select id, name from imp order by id"),
+                 (QStringList{"1|r1", "2|r2", "3|r3", "4|r4", "5|r5"}));
+        // Once it has ended, the next one runs.
+        const CsvImportResult next = import(other);
+        QVERIFY(!next.refused);
+        QCOMPARE(next.errorText, QString());
+        QCOMPARE(rows("select id, name from imp order by id"), QStringList{"99|other"});
+    }
+
     // The insert itself fails (a duplicate key) in the fifth data line.
     void failingInsertKeepsEarlierRows()
     {

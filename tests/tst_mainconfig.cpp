@@ -220,6 +220,56 @@ private slots:
         QVERIFY(QFile::exists(log));
     }
 
+    // A hand-written value with an unquoted comma, which the settings class reads as a list,
+    // reads as written, and so after the destructor's and the dialog's saves.
+    void commaInValue_data()
+    {
+        QTest::addColumn<QByteArray>("database");
+        QTest::addColumn<QByteArray>("global");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("log file") << QByteArray() << QByteArray("logfile=/data/x,y.log\n") << "logfile" << "/data/x,y.log";
+        QTest::newRow("empty parts") << QByteArray() << QByteArray("logfile=/data/a,,b,\n") << "logfile" << "/data/a,,b,";
+        QTest::newRow("report file") << QByteArray() << QByteArray("htmlfile=/data/r,1.htm\n") << "htmlfile" << "/data/r,1.htm";
+        QTest::newRow("user") << QByteArray("user=ivanov,petrov\n") << QByteArray() << "user" << "ivanov,petrov";
+        QTest::newRow("legacy password") << QByteArray("password=a,b\n") << QByteArray() << "password" << "a,b";
+    }
+    void commaInValue()
+    {
+        QFETCH(QByteArray, database);
+        QFETCH(QByteArray, global);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        ProgramDir pd;
+        QVERIFY(pd.writeIni(global, database));
+        auto value = [&](Mainu *w) {
+            if (key == "logfile")
+                return w->ui->logfile->text();
+            if (key == "htmlfile")
+                return w->mainSettings.htmlFile;
+            if (key == "user")
+                return w->mainSettings.user;
+            return w->mainSettings.password;
+        };
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(value(w.get()), expected);
+        }
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(value(w.get()), expected);
+            w->writeDatabaseConfig();
+        }
+        std::unique_ptr<Mainu> w(new Mainu);
+        QCOMPARE(value(w.get()), expected);
+        if (key == "password") {
+            QCOMPARE(iniValue(pd.ini(), "password"), QString());
+            QString stored;
+            QCOMPARE(readStoredPassword(stored), PasswordStoreStatus::Ok);
+            QCOMPARE(stored, expected);
+        }
+    }
+
     void passwordNeverInFile_data()
     {
         QTest::addColumn<QString>("secret");

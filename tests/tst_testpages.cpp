@@ -476,6 +476,40 @@ private slots:
         QCOMPARE(g_messages[0].text, QString("coundn't open CSV file!"));
         QCOMPARE(g_messages[0].type, 1);
     }
+
+    // A click on the import's button while its import runs (it processes events after every
+    // line) starts nothing: the one message is the first import's, its rows stand once.
+    void csvImportRefusesSecondStart()
+    {
+        ProgramDir pd;
+        auto w = window(pd);
+        QVERIFY(w);
+        w->ui->sqodbc->setText("pm_pages");
+        w->ui->intotbl->setText("t");
+        QStringList lines{"id;name;d"};
+        for (int i = 1; i <= 20; ++i)
+            lines << QStringLiteral("%1;n%1;").arg(i);
+        w->ui->csv->setText(writeCsv("long.csv", lines));
+        int clicks = 0;
+        QTimer::singleShot(0, w.get(), [&] {
+            ++clicks;
+            w->ui->pushButton_11->click();
+        });
+        w->ui->pushButton_11->click();
+        QCOMPARE(clicks, 1); // the second click came while the first import ran
+        QCOMPARE(g_messages.size(), 1);
+        QCOMPARE(g_messages[0].text, QString("All done!"));
+        QCOMPARE(g_messages[0].type, 3);
+        QCOMPARE(w->ui->pro->text(), QString("20"));
+        QCOMPARE(odbcRows("select count(*), min(id) || '-' || max(id) from t"), QStringList{"20|1-20"});
+        // Afterwards the button imports again.
+        g_messages.clear();
+        w->ui->csv->setText(writeCsv("one.csv", {"id;name;d", "7;x;"}));
+        w->ui->pushButton_11->click();
+        QCOMPARE(g_messages.size(), 1);
+        QCOMPARE(g_messages[0].text, QString("All done!"));
+        QCOMPARE(odbcRows("select id, name from t"), QStringList{"7|x"});
+    }
 };
 
 QTEST_MAIN(TestTestPages)

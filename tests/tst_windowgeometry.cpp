@@ -6,6 +6,8 @@
 
 #include "windowgeometry.h"
 
+Q_DECLARE_METATYPE(WindowPlace)
+
 class TestWindowGeometry : public QObject
 {
     Q_OBJECT
@@ -98,38 +100,43 @@ private slots:
     void fit_data()
     {
         QTest::addColumn<QRect>("available");
-        QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<WindowPlace>("wanted");
         QTest::addColumn<QRect>("expected");
         const QRect a(0, 0, 1920, 1040);
         const QRect b(100, 50, 1280, 1024); // a screen that does not start at (0,0)
-        QTest::newRow("fits") << a << QRect(100, 50, 800, 600) << QRect(100, 50, 800, 600);
-        QTest::newRow("tiny fits") << a << QRect(10, 10, 5, 5) << QRect(10, 10, 5, 5);
-        QTest::newRow("exactly the area") << a << QRect(0, 0, 1920, 1040) << QRect(0, 0, 1920, 1040);
-        QTest::newRow("left of the area") << a << QRect(-100, 50, 800, 600) << QRect(0, 50, 800, 600);
-        QTest::newRow("past the right edge") << a << QRect(1500, 50, 800, 600) << QRect(1500, 50, 420, 600);
-        QTest::newRow("room below the minimum") << a << QRect(1800, 50, 800, 600) << QRect(1620, 50, 300, 600);
-        QTest::newRow("wider than the area") << a << QRect(-100, 0, 3000, 600) << QRect(0, 0, 1920, 600);
-        QTest::newRow("minimum wider than the area") << a << QRect(0, 0, 3000, 600) << QRect(0, 0, 1920, 600);
-        QTest::newRow("above the area") << a << QRect(10, -5, 800, 600) << QRect(10, 0, 800, 600);
-        QTest::newRow("past the bottom") << a << QRect(10, 900, 800, 300) << QRect(10, 840, 800, 200);
-        QTest::newRow("offset area, left") << b << QRect(50, 60, 400, 300) << QRect(100, 60, 400, 300);
-        QTest::newRow("offset area, right") << b << QRect(1300, 60, 400, 300) << QRect(1080, 60, 300, 300);
-        QTest::newRow("offset area, right, room enough") << b << QRect(1000, 60, 400, 300) << QRect(1000, 60, 380, 300);
-        QTest::newRow("offset area, top") << b << QRect(200, 0, 400, 300) << QRect(200, 50, 400, 300);
-        QTest::newRow("huge stored values") << a << QRect(2147483000, 0, 2000, 100) << QRect(1620, 0, 300, 100);
+        QTest::newRow("fits") << a << WindowPlace{100, 50, 800, 600} << QRect(100, 50, 800, 600);
+        QTest::newRow("tiny fits") << a << WindowPlace{10, 10, 5, 5} << QRect(10, 10, 5, 5);
+        QTest::newRow("exactly the area") << a << WindowPlace{0, 0, 1920, 1040} << QRect(0, 0, 1920, 1040);
+        QTest::newRow("left of the area") << a << WindowPlace{-100, 50, 800, 600} << QRect(0, 50, 800, 600);
+        QTest::newRow("past the right edge") << a << WindowPlace{1500, 50, 800, 600} << QRect(1500, 50, 420, 600);
+        QTest::newRow("room below the minimum") << a << WindowPlace{1800, 50, 800, 600} << QRect(1620, 50, 300, 600);
+        QTest::newRow("wider than the area") << a << WindowPlace{-100, 0, 3000, 600} << QRect(0, 0, 1920, 600);
+        QTest::newRow("minimum wider than the area") << a << WindowPlace{0, 0, 3000, 600} << QRect(0, 0, 1920, 600);
+        QTest::newRow("above the area") << a << WindowPlace{10, -5, 800, 600} << QRect(10, 0, 800, 600);
+        QTest::newRow("past the bottom") << a << WindowPlace{10, 900, 800, 300} << QRect(10, 840, 800, 200);
+        QTest::newRow("offset area, left") << b << WindowPlace{50, 60, 400, 300} << QRect(100, 60, 400, 300);
+        QTest::newRow("offset area, right") << b << WindowPlace{1300, 60, 400, 300} << QRect(1080, 60, 300, 300);
+        QTest::newRow("offset area, right, room enough") << b << WindowPlace{1000, 60, 400, 300} << QRect(1000, 60, 380, 300);
+        QTest::newRow("offset area, top") << b << WindowPlace{200, 0, 400, 300} << QRect(200, 50, 400, 300);
+        // Sums past the int range: the window still ends at the area's edge with the minimum.
+        QTest::newRow("huge stored values") << a << WindowPlace{2147483000, 0, 2000, 100} << QRect(1620, 0, 300, 100);
+        QTest::newRow("huge stored y and height") << a << WindowPlace{0, 2147483647, 100, 2147483647}
+                                                  << QRect(0, 840, 100, 200);
     }
     void fit()
     {
         QFETCH(QRect, available);
-        QFETCH(QRect, wanted);
+        QFETCH(WindowPlace, wanted);
         QFETCH(QRect, expected);
-        QCOMPARE(fitWindowRect(wanted, available, 300, 200), expected);
+        const WindowPlace r = fitWindowPlace(wanted, available, 300, 200);
+        QCOMPARE(QRect(r.x, r.y, r.width, r.height), expected);
     }
 
     void minimumWiderThanArea()
     {
         // The window may then begin left of the area: it ends at the right edge.
-        QCOMPARE(fitWindowRect(QRect(0, 0, 3000, 100), QRect(0, 0, 1920, 1040), 2500, 10), QRect(-580, 0, 2500, 100));
+        const WindowPlace r = fitWindowPlace(WindowPlace{0, 0, 3000, 100}, QRect(0, 0, 1920, 1040), 2500, 10);
+        QCOMPARE(QRect(r.x, r.y, r.width, r.height), QRect(-580, 0, 2500, 100));
     }
 
     // With nothing stored the window opens normal at three quarters of the area, centred.
@@ -174,6 +181,14 @@ private slots:
         QTest::newRow("caller's minimum") << over << 200 << 150 << QRect(L + W - 200, T, 200, 100);
         QTest::newRow("window's own minimum") << over << -1 << 500 << QRect(L + W - 500, T, 500, 100);
         QTest::newRow("three quarters") << over << -1 << 0 << QRect(L + W - (3 * W) / 4, T, (3 * W) / 4, 100);
+        // Values no window could have, as a hand-edited file may hold them.
+        QTest::newRow("huge x and width") << QVariantMap{{"winx", 2147483000}, {"winy", T}, {"winwidth", 2000}, {"winheight", 100}}
+                                          << 300 << 0 << QRect(L + W - 300, T, 300, 100);
+        QTest::newRow("huge y and height") << QVariantMap{{"winx", L}, {"winy", 2147483000}, {"winwidth", 100}, {"winheight", 2000}}
+                                           << -1 << 0 << QRect(L, T + H - (3 * H) / 4, 100, (3 * H) / 4);
+        // Centred on a width of INT_MIN; the window itself cannot be narrower than nothing.
+        QTest::newRow("lowest width alone") << QVariantMap{{"winy", T}, {"winwidth", INT_MIN}, {"winheight", 100}} << -1 << 0
+                                            << QRect(int((qint64(W) - INT_MIN) / 2 + L), T, 0, 100);
     }
     void restoreNormal()
     {

@@ -43,20 +43,23 @@ int screenNumberAt(const QPoint& p)
     return n < 0 ? primaryScreenNumber() : n;
 }
 
-// Fits one axis: position p and size s into [start, start + room).
+// Fits one axis: position p and size s into [start, start + room). In 64 bits: the stored
+// values come from a file and may be anything.
 void fitAxis(int& p, int& s, int start, int room, int minimum)
 {
-    // In 64 bits: the stored values come from a file and may be anything.
-    if (p < start)
-        p = start;
-    if (qint64(p) + s > qint64(start) + room) {
-        const qint64 left = qint64(start) + room - p;
-        s = int(left);
-        if (left < minimum) {
-            p = int(p + left - minimum);
-            s = minimum;
+    qint64 pos = p, size = s;
+    const qint64 end = qint64(start) + room;
+    if (pos < start)
+        pos = start;
+    if (pos + size > end) {
+        size = end - pos;
+        if (size < minimum) {
+            pos = end - minimum;
+            size = minimum;
         }
     }
+    p = int(pos);
+    s = int(size);
 }
 
 } // namespace
@@ -103,12 +106,12 @@ int effectiveMinimum(int asked, int own, int available)
     return (3 * available) / 4;
 }
 
-QRect fitWindowRect(const QRect& wanted, const QRect& available, int minWidth, int minHeight)
+WindowPlace fitWindowPlace(const WindowPlace& wanted, const QRect& available, int minWidth, int minHeight)
 {
-    int x = wanted.x(), y = wanted.y(), w = wanted.width(), h = wanted.height();
-    fitAxis(x, w, available.left(), available.width(), minWidth);
-    fitAxis(y, h, available.top(), available.height(), minHeight);
-    return QRect(x, y, w, h);
+    WindowPlace r = wanted;
+    fitAxis(r.x, r.width, available.left(), available.width(), minWidth);
+    fitAxis(r.y, r.height, available.top(), available.height(), minHeight);
+    return r;
 }
 
 void saveWindowGeometry(QWidget* window, QSettings& settings, const QString& group)
@@ -138,21 +141,26 @@ void restoreWindowGeometry(QWidget* window, QSettings& settings, const QString& 
     const int L = a.left(), T = a.top(), W = a.width(), H = a.height();
     const int w = settings.value(QStringLiteral("winwidth"), (3 * W) / 4).toInt();
     const int h = settings.value(QStringLiteral("winheight"), (3 * H) / 4).toInt();
-    const int x = settings.value(QStringLiteral("winx"), (W - w) / 2 + L).toInt();
-    const int y = settings.value(QStringLiteral("winy"), (H - h) / 2 + T).toInt();
+    // The stored sizes may be anything: the centring is taken in 64 bits (the result fits).
+    const int x = settings.value(QStringLiteral("winx"), int((qint64(W) - w) / 2 + L)).toInt();
+    const int y = settings.value(QStringLiteral("winy"), int((qint64(H) - h) / 2 + T)).toInt();
     const QString state = settings.value(QStringLiteral("winstate"), QStringLiteral("norm")).toString();
     settings.endGroup();
 
+    // The size and position are set before the window is shown. Under X11 a window manager
+    // frames a window only after it is shown: a move straight after showing would place the
+    // client area where the frame belongs, and the window would climb by its title bar at
+    // every start.
     if (state == QLatin1String("max")) {
         window->resize(w, h);
         window->move(x, y);
         window->showMaximized();
         return;
     }
+    const WindowPlace r = fitWindowPlace(WindowPlace{x, y, w, h}, a,
+                                         effectiveMinimum(minWidth, window->minimumSize().width(), W),
+                                         effectiveMinimum(minHeight, window->minimumSize().height(), H));
+    window->resize(r.width, r.height);
+    window->move(r.x, r.y);
     window->showNormal();
-    const QRect r = fitWindowRect(QRect(x, y, w, h), a,
-                                  effectiveMinimum(minWidth, window->minimumSize().width(), W),
-                                  effectiveMinimum(minHeight, window->minimumSize().height(), H));
-    window->resize(r.width(), r.height());
-    window->move(r.x(), r.y());
 }

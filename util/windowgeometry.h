@@ -41,9 +41,19 @@ WindowGeometryKeys windowGeometryKeys(bool maximized, const QPoint& framePos, co
 // more, else the window's own when that is 1 or more, else three quarters of the available size.
 int effectiveMinimum(int asked, int own, int available);
 
+// A window's frame position and client size, as stored or as fitted to a screen. Not a QRect:
+// a QRect keeps right and bottom edges, which overflow for some stored values.
+struct WindowPlace
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // Moves a window that starts left of (above) the available area to its edge, and shrinks one
 // that passes its right (bottom) edge to the room left, but not below the minimum: then it is
-// moved to end at that edge.
-QRect fitWindowRect(const QRect& wanted, const QRect& available, int minWidth, int minHeight);
+// moved to end at that edge. Any stored values are taken, without overflow.
+WindowPlace fitWindowPlace(const WindowPlace& wanted, const QRect& available, int minWidth, int minHeight);
 
 #endif
