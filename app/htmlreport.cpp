@@ -1,12 +1,17 @@
 #include "htmlreport.h"
 
+#include "filereplace.h"
 #include "formatsettings.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
-#include <QTextStream>
 #include <QUrl>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -33,30 +38,65 @@ QTextCodec *pageCodec(const ReportOptions &options)
     return QTextCodec::codecForName("windows-1251");
 }
 
-// One page file, replaced only once it is complete.
+// One page: written to a temporary file beside its place, then put in place by one rename,
+// so that a reader finds the old page or the new one, whole. Nothing is flushed to disk.
 class PageFile
 {
 public:
-    PageFile(const QString &path, QTextCodec *codec) : file(path)
+    explicit PageFile(const QString &path) : target(path) {}
+    ~PageFile() { discard(); }
+
+    // Creates the temporary file. False when none can be made there.
+    bool open()
     {
-        if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            stream.setDevice(&file);
-            stream.setCodec(codec);
-            opened = true;
+        static const QString process = QString::number(QCoreApplication::applicationPid());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            file.setFileName(target + QLatin1Char('.') + process + QLatin1Char('-') + QString::number(++counter)
+                             + QStringLiteral(".tmp"));
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
+                return true;
+            if (!file.exists())
+                break; // not a name taken by another file: nothing can be made here
         }
+        file.setFileName(QString());
+        return false;
     }
-    bool isOpen() const { return opened; }
-    void write(const QString &text) { stream << text; }
-    bool commit()
+
+    // Writes the page's bytes and puts the page in place. False when it could not be written
+    // or put in place: the temporary file is gone and the old page stays.
+    bool commit(const QByteArray &bytes)
     {
-        stream.flush();
-        return file.commit();
+        bool ok = file.write(bytes) == bytes.size() && file.flush();
+#ifndef Q_OS_WIN
+        // A page that replaces another keeps the old page's permissions. (Qt's permission
+        // calls ask the file system several times by name; this is asked once per page.)
+        struct stat old, fresh;
+        if (ok && ::stat(QFile::encodeName(target).constData(), &old) == 0 && ::fstat(file.handle(), &fresh) == 0
+            && (old.st_mode & 07777) != (fresh.st_mode & 07777))
+            ::fchmod(file.handle(), old.st_mode & 07777);
+#endif
+        file.close();
+        ok = ok && file.error() == QFileDevice::NoError && replaceFile(file.fileName(), target);
+        if (ok)
+            file.setFileName(QString());
+        else
+            discard();
+        return ok;
     }
 
 private:
-    QSaveFile file;
-    QTextStream stream;
-    bool opened = false;
+    void discard()
+    {
+        if (file.isOpen())
+            file.close();
+        if (!file.fileName().isEmpty())
+            file.remove();
+        file.setFileName(QString());
+    }
+
+    static inline int counter = 0;
+    QString target;
+    QFile file;
 };
 
 } // namespace
@@ -212,14 +252,12 @@ bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QStr
                  const ReportOptions &options)
 {
     QTextCodec *codec = pageCodec(options);
-    PageFile main(options.htmlFile, codec);
-    if (!main.isOpen())
+    PageFile main(options.htmlFile);
+    if (!main.open())
         return false;
 
-    if (dbError) {
-        main.write(errorPageText(errorText, options));
-        return main.commit();
-    }
+    if (dbError)
+        return main.commit(codec->fromUnicode(errorPageText(errorText, options)));
 
     QString text = mainPageHead(options);
     text += QStringLiteral("Статистика данных волновых форм (ODBC: ") + htmlEscape(options.odbc)
@@ -264,10 +302,9 @@ bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QStr
 
         QString linkStart, linkEnd;
         const QString pagePath = channelPagePath(options.htmlBase, pageNumber);
-        PageFile page(pagePath, codec);
-        if (page.isOpen()) {
-            page.write(channelPageText(*c.sta, *c.lcode, channel, options, &writer));
-            if (page.commit()) {
+        PageFile page(pagePath);
+        if (page.open()) {
+            if (page.commit(codec->fromUnicode(channelPageText(*c.sta, *c.lcode, channel, options, &writer)))) {
                 linkStart = QStringLiteral("<a href=\"")
                             + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(pagePath).fileName()))
                             + QStringLiteral("\">");
@@ -299,6 +336,5 @@ bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QStr
         }
     }
     text += QStringLiteral("</table>") + pageFooter(options);
-    main.write(text);
-    return main.commit();
+    return main.commit(codec->fromUnicode(text));
 }
