@@ -46,9 +46,9 @@ QString pageFooter(const ReportOptions &options);
 // The error page: the main head, the error note and the escaped error text.
 QString errorPageText(const QString &errorText, const ReportOptions &options);
 
-// A channel's own page; writer, when given, is shared by the pages of one report.
+// A channel's own page.
 QString channelPageText(const QString &sta, const QString &lcode, const ChannelEntry &channel,
-                        const ReportOptions &options, CheckTextWriter *writer = nullptr);
+                        const ReportOptions &options);
 
 // File name of channel page number n.
 QString channelPagePath(const QString &htmlBase, int number);
