@@ -22,6 +22,7 @@
 
 #include "appglobals.h"
 #include "archive.h"
+#include "benchstats.h"
 #include "dbthread.h"
 #include "mainu.h"
 #include "odbcenv.h"
@@ -38,15 +39,6 @@ struct Cycle
     double stallMs = 0;
     bool ok = false;
 };
-
-double median(QVector<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const int n = v.size();
-    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
-}
 
 // Idle: no refresh runs, its end has reached the window and the report is in place.
 bool reportInPlace(Mainu &w)
@@ -164,16 +156,10 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
-    int channels = 0, checks = 0;
-    for (const StationEntry &st : w.stations)
-        for (const LocationEntry &loc : st.locations)
-            for (const ChannelEntry &ch : loc.channels) {
-                ++channels;
-                checks += ch.checks.size();
-            }
+    const ResultSize size = resultSize(w.stations);
     std::printf("bench_cycle: main window (offscreen) over SQLite ODBC, %d channels, %d checks read, full view, "
                 "report on, tree page current; median of %d cycles\n",
-                channels, checks, cycles);
+                size.channels, size.checks, cycles);
     std::printf("cycle %d channels: refresh %.1f ms  largest stall %.1f ms  (target <= 120)\n", channelCount,
                 median(times), median(stalls));
     std::printf("cycles (refresh/largest stall, ms):%s\n", qPrintable(rounds));

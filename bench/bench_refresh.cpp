@@ -29,6 +29,7 @@
 #include <ctime>
 
 #include "archive.h"
+#include "benchstats.h"
 #include "dbthread.h"
 #include "odbcenv.h"
 #include "../tests/refreshfixture.h"
@@ -43,20 +44,6 @@ struct Timing
     int channels = 0;
     bool ok = false;
 };
-
-double best(const QVector<double> &v)
-{
-    return v.isEmpty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-
-double median(QVector<double> v)
-{
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const int n = v.size();
-    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
-}
 
 // Processor time of the whole process (every thread), in ms: unlike the wall clock it hardly
 // grows when other programs load the machine.
@@ -104,11 +91,7 @@ bool timeRefresh(const QString &dsn, const QString &user, const QString &passwor
     tick.stop();
     *stall = worst;
     worker.wait();
-    int n = 0;
-    for (const StationEntry &s : r.stations)
-        for (const LocationEntry &l : s.locations)
-            n += l.channels.size();
-    *channels = n;
+    *channels = resultSize(r.stations).channels;
     if (r.dbError)
         std::fprintf(stderr, "refresh failed: %s\n%s\n", qPrintable(r.errorText), qPrintable(r.errorQuery));
     return !r.dbError;

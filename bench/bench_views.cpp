@@ -9,6 +9,7 @@
 //
 //   bench_views [rounds, default 5] [folder: keeps the last report and a listing of the tree]
 #include "appglobals.h"
+#include "benchstats.h"
 #include "dbthread.h"
 #include "filereplace.h"
 #include "formatsettings.h"
@@ -71,13 +72,6 @@ QVector<StationEntry> bigResult()
         stations.append(st);
     }
     return stations;
-}
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const int n = v.size();
-    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
 }
 
 QByteArray readBytes(const QString &path)
@@ -165,13 +159,7 @@ int main(int argc, char **argv)
     w.stations = bigResult();
     w.dbError = false;
 
-    int channels = 0, checks = 0;
-    for (const StationEntry &st : w.stations)
-        for (const LocationEntry &loc : st.locations)
-            for (const ChannelEntry &ch : loc.channels) {
-                ++channels;
-                checks += ch.checks.size();
-            }
+    const ResultSize size = resultSize(w.stations);
 
     // Tree.
     QTreeWidget *tree = w.ui->treeWidget;
@@ -278,7 +266,7 @@ int main(int argc, char **argv)
     const double reportBest = *std::min_element(reportTimes.begin(), reportTimes.end());
     const double floorBest = *std::min_element(floorTimes.begin(), floorTimes.end());
 
-    std::printf("bench_views: %d channels, %d checks, best of %d rounds\n", channels, checks, rounds);
+    std::printf("bench_views: %d channels, %d checks, best of %d rounds\n", size.channels, size.checks, rounds);
     std::printf("tree   fillTree %8.1f ms  floor %8.1f ms (%d items, same texts, no colours)  ratio %.2f  "
                 "(target <= 1.5)\n",
                 treeBest, treeFloor, items, treeBest / treeFloor);
