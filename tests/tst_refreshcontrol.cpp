@@ -24,6 +24,16 @@
 #include "ui_mainu.h"
 #include "windowfixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// closeWhileRefreshHangs has the window terminate a refresh that waits on a lock, as the window
+// does after 10 s: what that worker thread had allocated, and Qt's data of the thread, can never
+// be freed. The leak check of a sanitized build leaves those allocations out for this program.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:dbthread::run\nleak:dbthread::dbthread\n";
+}
+#endif
+
 // The main window's side of a refresh: controls, the auto-update timer, the status line and
 // the clock, with the real worker on an SQLite data source over ODBC.
 class TestRefreshControl : public QObject
