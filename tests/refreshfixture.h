@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -116,6 +117,61 @@ inline bool waitForLockWait(QSqlDatabase &locker)
     return false;
 }
 
+// A table held in access exclusive mode by a connection of the test's own ("locker"), so that
+// a refresh's statements on it wait; given up by release() or at the end of the scope.
+class TableLock
+{
+public:
+    TableLock() = default;
+    TableLock(const TableLock &) = delete;
+    TableLock &operator=(const TableLock &) = delete;
+    ~TableLock() { release(); }
+
+    bool take(const QString &dsn, const QString &user, const QString &password, const QString &table,
+              QString *error)
+    {
+        db = OdbcTestEnv::openOdbc(QStringLiteral("locker"), dsn, user, password, error);
+        if (!db.isOpen() || !db.transaction()) {
+            if (error && error->isEmpty())
+                *error = db.lastError().text();
+            return false;
+        }
+        QSqlQuery lock(db);
+        if (!lock.exec(QStringLiteral("lock table %1 in access exclusive mode").arg(table))) {
+            if (error)
+                *error = lock.lastError().text();
+            return false;
+        }
+        return true;
+    }
+    // Waits until a statement of another connection waits for the lock (about 10 s at most).
+    bool waitForWaiter() { return db.isOpen() && waitForLockWait(db); }
+    void release()
+    {
+        if (!db.isValid())
+            return;
+        if (db.isOpen())
+            db.rollback();
+        db = QSqlDatabase();
+        OdbcTestEnv::closeConnection(QStringLiteral("locker"));
+    }
+
+private:
+    QSqlDatabase db;
+};
+
+// Waits up to waitMs for the worker to end; one that does not is terminated (and waited for
+// 5 s more). True when it ended by itself. A QThread destroyed while it runs aborts the whole
+// test program, so every path out of a test that started a worker ends it.
+inline bool endWorker(QThread &worker, int waitMs)
+{
+    if (worker.wait(waitMs))
+        return true;
+    worker.terminate();
+    worker.wait(5000);
+    return false;
+}
+
 // Runs one refresh on a worker thread of its own and collects what it wrote and logged.
 inline void runRefresh(RefreshResult &r, const QString &dsn, const QString &user, const QString &password,
                        int periodCount, int periodUnit, int waitMs = 60000)
@@ -126,10 +182,6 @@ inline void runRefresh(RefreshResult &r, const QString &dsn, const QString &user
     setUpWorker(worker, out, r, receiver, dsn, user, password, periodCount, periodUnit);
     worker.busy = true;
     worker.start(QThread::InheritPriority);
-    r.ended = worker.wait(waitMs);
-    if (!r.ended) {
-        worker.terminate();
-        worker.wait(5000);
-    }
+    r.ended = endWorker(worker, waitMs);
     QCoreApplication::processEvents(); // the queued log lines
 }

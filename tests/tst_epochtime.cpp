@@ -19,6 +19,8 @@ private slots:
     void dayNumbers_data();
     void dayNumbers();
     void calendarHelpers();
+    void ordinalDates_data();
+    void ordinalDates();
     void splitEpoch_data();
     void splitEpoch();
     void buildAndSplit();
@@ -196,10 +198,6 @@ void TestEpochTime::calendarHelpers()
         QCOMPARE(d, c.day);
     }
 
-    QCOMPARE(ordinalDate(2012, 3, 1), 2012061);
-    QCOMPARE(ordinalDate(2011, 3, 1), 2011060);
-    QCOMPARE(ordinalDate(2012, 2, 29), 2012060);
-    QCOMPARE(ordinalDate(2000, 12, 31), 2000366);
 
     int first = 0, last = 0;
     decadeDays(3, 2012, 2, &first, &last);
@@ -215,6 +213,38 @@ void TestEpochTime::calendarHelpers()
     QCOMPARE(last, 20);
     decadeDays(3, 2011, 4, &first, &last);
     QCOMPARE(last, 30);
+}
+
+void TestEpochTime::ordinalDates_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<qint64>("ordinal");
+
+    QTest::newRow("2012-03-01, leap year") << 2012 << 3 << 1 << qint64(2012061);
+    QTest::newRow("2011-03-01") << 2011 << 3 << 1 << qint64(2011060);
+    QTest::newRow("2012-02-29") << 2012 << 2 << 29 << qint64(2012060);
+    QTest::newRow("2000-12-31") << 2000 << 12 << 31 << qint64(2000366);
+    // Years whose thousandfold no longer fits an int (a date QDate still holds).
+    QTest::newRow("last year that fits an int") << 2147483 << 12 << 31 << qint64(2147483365);
+    QTest::newRow("2147484-01-01") << 2147484 << 1 << 1 << qint64(2147484001);
+    QTest::newRow("-2147484-01-01") << -2147484 << 1 << 1 << qint64(-2147483999);
+    QTest::newRow("100000000-03-01, leap year") << 100000000 << 3 << 1 << qint64(100000000061);
+}
+
+void TestEpochTime::ordinalDates()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(qint64, ordinal);
+    QVERIFY(QDate(year, month, day).isValid());
+    QCOMPARE(qint64(ordinalDate(year, month, day)), ordinal);
+    int m = 0, d = 0;
+    QVERIFY(monthAndDay(int(ordinal - qint64(year) * 1000), year, &m, &d));
+    QCOMPARE(m, month);
+    QCOMPARE(d, day);
 }
 
 void TestEpochTime::splitEpoch_data()

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSqlError>
@@ -22,6 +23,16 @@
 #include "startup.h"
 #include "ui_mainu.h"
 #include "windowfixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// closeWhileRefreshHangs has the window terminate a refresh that waits on a lock, as the window
+// does after 10 s: what that worker thread had allocated, and Qt's data of the thread, can never
+// be freed. The leak check of a sanitized build leaves those allocations out for this program.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:dbthread::run\nleak:dbthread::dbthread\n";
+}
+#endif
 
 // The main window's side of a refresh: controls, the auto-update timer, the status line and
 // the clock, with the real worker on an SQLite data source over ODBC.
@@ -46,7 +57,7 @@ private:
     Mainu *open(const QString &dsn, const QString &global);
     bool waitIdle(Mainu *w);
 
-    OdbcTestEnv *env = nullptr;
+    std::unique_ptr<OdbcTestEnv> env;
     QString goodDsn;
     std::unique_ptr<WindowDir> dir;
     std::unique_ptr<Mainu> window;
@@ -55,7 +66,7 @@ private:
 void TestRefreshControl::initTestCase()
 {
     Q_INIT_RESOURCE(perimonitor);
-    env = new OdbcTestEnv;
+    env.reset(new OdbcTestEnv);
     QVERIFY2(env->isValid(), qPrintable(env->errorString()));
     startUp();
     messageHook = catchMessage;
@@ -324,21 +335,24 @@ void TestRefreshControl::closeWhileRefreshHangs()
     }
     OdbcTestEnv::closeConnection("fill");
 
-    QSqlDatabase locker = OdbcTestEnv::openOdbc("locker", "closepg", user, password, &error);
-    QVERIFY2(locker.isOpen(), qPrintable(error));
-    QVERIFY(locker.transaction());
-    auto lock = std::make_unique<QSqlQuery>(locker);
-    QVERIFY2(lock->exec("lock table filelist in access exclusive mode"), qPrintable(lock->lastError().text()));
+    TableLock lock;
+    QVERIFY2(lock.take("closepg", user, password, "filelist", &error), qPrintable(error));
 
     dir.reset(new WindowDir);
     QVERIFY(dir->prepare("closepg", user, password, "autoupd=15\nautoupdunit=1\nperiod=2\nperiodunit=2"));
     caughtMessages().clear();
-    auto *w = new Mainu;
-    QVERIFY2(waitForLockWait(locker), "the refresh never waited for the lock");
+    auto w = std::make_unique<Mainu>();
+    // Should a check fail, the case still closes the window, once the lock no longer holds
+    // its refresh.
+    const auto close = qScopeGuard([&] {
+        lock.release();
+        w.reset();
+    });
+    QVERIFY2(lock.waitForWaiter(), "the refresh never waited for the lock");
 
     QElapsedTimer t;
     t.start();
-    delete w;
+    w.reset();
     const qint64 ms = t.elapsed();
     QVERIFY2(ms >= 9500 && ms < 25000, qPrintable(QString::number(ms)));
 
@@ -352,11 +366,6 @@ void TestRefreshControl::closeWhileRefreshHangs()
     const QString ini = dir->read("Perimonitor.ini");
     QVERIFY2(ini.contains("logsize="), qPrintable(ini));
     QVERIFY2(ini.contains("[window]"), qPrintable(ini));
-
-    lock.reset();
-    locker.rollback();
-    locker = QSqlDatabase();
-    OdbcTestEnv::closeConnection("locker");
 }
 
 QTEST_MAIN(TestRefreshControl)

@@ -1,6 +1,9 @@
 #include <QtTest>
 
 #include <QProcess>
+#include <QScopeGuard>
+
+#include <memory>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -30,7 +33,7 @@ private:
     bool pgServer(const QString &command);
     QString generatedArchive(int stations, QString *error);
 
-    OdbcTestEnv *env = nullptr;
+    std::unique_ptr<OdbcTestEnv> env;
 };
 
 namespace {
@@ -39,7 +42,7 @@ const QString errorNote = QStringLiteral(" <font color=red><b>(ошибка БД
 
 void TestRefreshFaults::initTestCase()
 {
-    env = new OdbcTestEnv;
+    env.reset(new OdbcTestEnv);
     QVERIFY2(env->isValid(), qPrintable(env->errorString()));
 }
 
@@ -158,11 +161,8 @@ void TestRefreshFaults::serverStoppedDuringRefresh()
     QVERIFY2(!dsn.isEmpty(), qPrintable(error));
     const QString user = OdbcTestEnv::pgUser(), password = OdbcTestEnv::pgPassword();
 
-    QSqlDatabase locker = OdbcTestEnv::openOdbc("locker", dsn, user, password, &error);
-    QVERIFY2(locker.isOpen(), qPrintable(error));
-    QVERIFY(locker.transaction());
-    QSqlQuery lock(locker);
-    QVERIFY2(lock.exec("lock table filelist in access exclusive mode"), qPrintable(lock.lastError().text()));
+    TableLock lock;
+    QVERIFY2(lock.take(dsn, user, password, "filelist", &error), qPrintable(error));
 
     RefreshResult r;
     dbthread worker;
@@ -171,13 +171,17 @@ void TestRefreshFaults::serverStoppedDuringRefresh()
     setUpWorker(worker, out, r, receiver, dsn, user, password, 2, 2);
     worker.busy = true;
     worker.start();
+    // Should a check fail, the case still ends its worker, once the lock no longer holds it.
+    const auto stop = qScopeGuard([&] {
+        lock.release();
+        endWorker(worker, 30000);
+    });
 
     // Wait until the worker's statement waits for the lock.
-    QVERIFY2(waitForLockWait(locker), "the refresh never waited for the lock");
+    QVERIFY2(lock.waitForWaiter(), "the refresh never waited for the lock");
     QVERIFY(worker.isRunning());
     QVERIFY(worker.busy);
 
-    lock = QSqlQuery();
     QVERIFY(pgServer("stop"));
     QVERIFY2(worker.wait(30000), "the refresh hangs after the server stopped");
     QCoreApplication::processEvents();
@@ -192,9 +196,6 @@ void TestRefreshFaults::serverStoppedDuringRefresh()
     QCOMPARE(r.stations.size(), 1);
     QCOMPARE(r.stations[0].locations[0].channels.size(), 1);
     QVERIFY(!QSqlDatabase::contains("zrdbase"));
-
-    locker = QSqlDatabase();
-    OdbcTestEnv::closeConnection("locker");
 }
 
 QTEST_GUILESS_MAIN(TestRefreshFaults)

@@ -217,12 +217,12 @@ void splitEpochSeconds(double seconds, int* year, int* month, int* day, int* hou
     put(roundedSeconds, s + double(f) / scale);
 }
 
-int ordinalDate(int year, int month, int day)
+qint64 ordinalDate(int year, int month, int day)
 {
-    int dayOfYear = monthOffset(month) + day;
+    qint64 dayOfYear = qint64(monthOffset(month)) + day;
     if (QDate::isLeapYear(year) && month > 2)
         ++dayOfYear;
-    return year * 1000 + dayOfYear;
+    return qint64(year) * 1000 + dayOfYear;
 }
 
 bool monthAndDay(int dayOfYear, int year, int* month, int* day)

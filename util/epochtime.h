@@ -31,7 +31,8 @@ bool calendarFromSeconds(double seconds, int* year, int* month, int* day, int* h
 QDateTime fromEpochSeconds(double seconds);
 void splitEpochSeconds(double seconds, int* year, int* month, int* day, int* hour, int* minute,
                        int* second, int* fraction, int precision, double* roundedSeconds);
-int ordinalDate(int year, int month, int day);
+// year × 1000 + the day of the year; 64 bits wide, since beyond ±2147483 years it outgrows an int.
+qint64 ordinalDate(int year, int month, int day);
 bool monthAndDay(int dayOfYear, int year, int* month, int* day);
 void decadeDays(int decade, int year, int month, int* firstDay, int* lastDay);
 
