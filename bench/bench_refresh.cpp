@@ -8,7 +8,8 @@
 // and the largest lateness of a 10 ms timer of the GUI thread during the refresh. Each size is
 // measured in several rounds, floor and refresh in turn; the line gives the best rounds and
 // their ratio, the median rounds and the median of the rounds' ratios, and the median ratio of
-// the processor time the two took, which the load of other programs changes less.
+// the processor time the two took (close to the wall-clock ratio when neither waits); the line
+// after it every round.
 // SQLite over ODBC always; PostgreSQL through psqlODBC when PM_PG_PORT is set (tools/bench).
 //
 // Besides, over SQLite: the whole table ("< всё >") of an archive of a week, 672 checks a channel.
@@ -45,8 +46,7 @@ struct Timing
     bool ok = false;
 };
 
-// Processor time of the whole process (every thread), in ms: unlike the wall clock it hardly
-// grows when other programs load the machine.
+// Processor time of the whole process (every thread), in ms.
 double processCpuMs()
 {
     timespec t;
@@ -191,11 +191,13 @@ ArchiveSpec specFor(int channels, int hours)
 }
 
 // Floor and refresh in turn, so that both meet the same load of the machine; which of the
-// two goes first alternates.
+// two goes first alternates. The first reading of a new archive is slower, whoever reads it:
+// one floor before the rounds is not counted.
 Timing measure(const QString &dsn, const QString &user, const QString &password, int unit, int repetitions)
 {
     Timing t;
-    t.ok = true;
+    double warmMs = 0, warmCpuMs = 0;
+    t.ok = timeFloor(dsn, user, password, unit, &warmMs, &warmCpuMs);
     for (int i = 0; i < repetitions && t.ok; ++i) {
         double f = 0, fc = 0, r = 0, rc = 0, stall = 0;
         int n = 0;
@@ -233,6 +235,10 @@ void print(const char *backend, int channels, const Timing &t, const char *perio
                 best(t.refreshMs) / best(t.floorMs), median(t.refreshMs), median(t.floorMs),
                 medianRatio(t.refreshMs, t.floorMs), medianRatio(t.refreshCpuMs, t.floorCpuMs), t.stallMs,
                 t.ok ? "" : "  FAILED");
+    QString rounds;
+    for (int i = 0; i < t.refreshMs.size(); ++i)
+        rounds += QStringLiteral("  %1/%2").arg(t.refreshMs.at(i), 0, 'f', 1).arg(t.floorMs.at(i), 0, 'f', 1);
+    std::printf("%-10s rounds (refresh/floor, ms):%s\n", "", qPrintable(rounds));
     std::fflush(stdout);
 }
 
