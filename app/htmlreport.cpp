@@ -1,18 +1,33 @@
 #include "htmlreport.h"
 
+#include "filereplace.h"
 #include "formatsettings.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
 #include <QTextCodec>
-#include <QTextStream>
 #include <QUrl>
+
+#include <limits>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 
 const char *const titleText = "Статистика данных волновых форм";
 const char *const backLink = "<a href=\"javascript:history.go(-1)\">Назад</a>";
 const char *const tableStart = "<table border=0 cellspacing=2 cellpadding=2>\n";
+
+// Key of the date and time fields of a moment, whatever its time zone label.
+qint64 fieldsKey(const QDateTime &value)
+{
+    return value.isValid() ? value.date().toJulianDay() * 86400000 + value.time().msecsSinceStartOfDay()
+                           : std::numeric_limits<qint64>::min();
+}
 
 QString headStart()
 {
@@ -33,45 +48,220 @@ QTextCodec *pageCodec(const ReportOptions &options)
     return QTextCodec::codecForName("windows-1251");
 }
 
-// One page file, replaced only once it is complete.
+// One page: written to a temporary file beside its place, then put in place by one rename,
+// so that a reader finds the old page or the new one, whole. Nothing is flushed to disk.
 class PageFile
 {
 public:
-    PageFile(const QString &path, QTextCodec *codec) : file(path)
+    explicit PageFile(const QString &path) : target(path) {}
+    ~PageFile() { discard(); }
+
+    // Creates the temporary file. False when none can be made there.
+    bool open()
     {
-        if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            stream.setDevice(&file);
-            stream.setCodec(codec);
-            opened = true;
+        static const QString process = QString::number(QCoreApplication::applicationPid());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            file.setFileName(target + QLatin1Char('.') + process + QLatin1Char('-') + QString::number(++counter)
+                             + QStringLiteral(".tmp"));
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
+                return true;
+            if (!file.exists())
+                break; // not a name taken by another file: nothing can be made here
         }
+        file.setFileName(QString());
+        return false;
     }
-    bool isOpen() const { return opened; }
-    void write(const QString &text) { stream << text; }
-    bool commit()
+
+    // Writes the page's bytes and puts the page in place. False when it could not be written
+    // or put in place: the temporary file is gone and the old page stays.
+    bool commit(const QByteArray &bytes)
     {
-        stream.flush();
-        return file.commit();
+        bool ok = file.write(bytes) == bytes.size() && file.flush();
+#ifndef Q_OS_WIN
+        // A page that replaces another keeps the old page's permissions. (Qt's permission
+        // calls ask the file system several times by name; this is asked once per page.)
+        struct stat old, fresh;
+        if (ok && ::stat(QFile::encodeName(target).constData(), &old) == 0 && ::fstat(file.handle(), &fresh) == 0
+            && (old.st_mode & 07777) != (fresh.st_mode & 07777))
+            ::fchmod(file.handle(), old.st_mode & 07777);
+#endif
+        file.close();
+        ok = ok && file.error() == QFileDevice::NoError && replaceFile(file.fileName(), target);
+        if (ok)
+            file.setFileName(QString());
+        else
+            discard();
+        return ok;
     }
 
 private:
-    QSaveFile file;
-    QTextStream stream;
-    bool opened = false;
+    void discard()
+    {
+        if (file.isOpen())
+            file.close();
+        if (!file.fileName().isEmpty())
+            file.remove();
+        file.setFileName(QString());
+    }
+
+    static inline int counter = 0;
+    QString target;
+    QFile file;
 };
+
+// What the pages of one report share: the options, the fixed texts, and the texts that many
+// pages repeat (check times, dates, the period, the colours of the states), each made once.
+class PageWriter
+{
+public:
+    explicit PageWriter(const ReportOptions &options)
+        : options(options), head(channelPageHead(options)), back(QString::fromUtf8(backLink)),
+          footer(pageFooter(options)), columns(options.checkColumns < 1 ? 1 : options.checkColumns)
+    {
+        // State 0, state 1 and every other state (a data error) have a colour each.
+        for (int state = 0; state < 3; ++state) {
+            const ViewColor color = stateViewColor(options.colors, state);
+            stateCells[state] = QStringLiteral("<td bgcolor=") + color.background.name() + QLatin1Char('>');
+            if (color.text == Qt::white)
+                stateCells[state] += QStringLiteral("<font color=white>");
+        }
+    }
+
+    // Appends the channel's page; gap is its gap text.
+    void append(QString &page, const QString &sta, const QString &lcode, const ChannelEntry &channel,
+                const QString &gap);
+
+    // The colour name of a channel's cell on the main page.
+    const QString &colorName(const QColor &color)
+    {
+        auto it = colorNames.find(color.rgba());
+        if (it == colorNames.end())
+            it = colorNames.insert(color.rgba(), color.name());
+        return it.value();
+    }
+
+    // dateTimeText of a period bound; the channels of one refresh share theirs.
+    const QString &dateTime(const QDateTime &value)
+    {
+        auto it = dateTimes.find(fieldsKey(value));
+        if (it == dateTimes.end())
+            it = dateTimes.insert(fieldsKey(value), dateTimeText(localeFormat, value));
+        return it.value();
+    }
+
+    CheckTextWriter checkTexts;
+
+private:
+    const QString &dateText(const QDate &date)
+    {
+        auto it = dates.find(date.toJulianDay());
+        if (it == dates.end())
+            it = dates.insert(date.toJulianDay(), localeFormat.locale->toString(date, localeFormat.shortDateFormat));
+        return it.value();
+    }
+
+    const ReportOptions &options;
+    const QString head;
+    const QString back;
+    const QString footer;
+    const int columns;
+    QString stateCells[3];
+    QHash<QRgb, QString> colorNames;
+    QHash<qint64, QString> dateTimes;
+    QHash<qint64, QString> dates;
+};
+
+void PageWriter::append(QString &page, const QString &sta, const QString &lcode, const ChannelEntry &channel,
+                        const QString &gap)
+{
+    page += head;
+    page += back;
+    page += QLatin1String("<br><br>\n");
+    page += htmlEscape(sta);
+    page += QLatin1String("&nbsp;: ");
+    page += htmlEscape(channel.chan);
+    page += QLatin1String("&nbsp;: ");
+    page += htmlEscape(locationText(lcode));
+    page += QLatin1String(" (");
+    page += gap;
+    page += QLatin1String(")<br>\n");
+    if (channel.periodStart.isValid()) {
+        page += QStringLiteral("за период от ");
+        page += dateTime(channel.periodStart);
+        page += QStringLiteral(" до ");
+    } else {
+        page += QStringLiteral("нет статистики до ");
+    }
+    page += dateTime(channel.periodEnd);
+    page += QLatin1String("<br>");
+    page += options.view == LastCheckView ? QStringLiteral("(только последняя проверка)<br>\n")
+                                          : QStringLiteral("<br>\n");
+
+    const QVector<CheckEntry> &checks = channel.checks;
+    const int last = checks.size() - 1;
+    int first = firstShownCheck(checks.size(), options.view);
+    if (first < 0)
+        first = 0;
+    while (first <= last) {
+        // One group: the consecutive checks of one date.
+        const QDate date = checks.at(first).checktime.date();
+        int end = first + 1;
+        while (end <= last && checks.at(end).checktime.date() == date)
+            ++end;
+        const int n = end - first;
+
+        page += QStringLiteral("Дата проверки: ");
+        page += dateText(date);
+        page += QLatin1String("<br><br>\n");
+        page += QLatin1String(tableStart);
+        const QVector<int> order = columnMajorOrder(n, columns);
+        int cells = 0;
+        for (int p = 0; p < n; ++p) {
+            const CheckEntry &check = checks.at(first + order.at(p));
+            ++cells;
+            page += cells == 1 ? QLatin1String("<tr>\n") : QLatin1String("<td>&nbsp;</td>\n");
+            page += stateCells[check.state == 0 ? 0 : check.state == 1 ? 1 : 2];
+            page += checkTexts.text(check, true);
+            page += QLatin1String("</td>\n");
+            if (cells == columns) {
+                page += QLatin1String("</tr>\n");
+                cells = 0;
+            }
+        }
+        const int rest = n % columns;
+        if (rest != 0) {
+            for (int i = rest; i < columns; ++i)
+                page += QLatin1String("<td>&nbsp;</td>\n<td>&nbsp;</td>\n");
+            page += QLatin1String("</tr>\n");
+        }
+        page += QLatin1String("</table><br>\n");
+        first = end;
+    }
+    page += back;
+    page += footer;
+}
 
 } // namespace
 
 QString htmlEscape(const QString &text)
 {
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    const QChar *c = begin;
+    while (c != end && c->unicode() != '&' && c->unicode() != '<' && c->unicode() != '>' && c->unicode() != '"')
+        ++c;
+    if (c == end)
+        return text;
     QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    out.reserve(text.size() + 16);
+    out.append(begin, int(c - begin));
+    for (; c != end; ++c) {
+        switch (c->unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
         case '"': out += QLatin1String("&quot;"); break;
-        default: out += c;
+        default: out += *c;
         }
     }
     return out;
@@ -133,67 +323,11 @@ QString channelPagePath(const QString &htmlBase, int number)
 }
 
 QString channelPageText(const QString &sta, const QString &lcode, const ChannelEntry &channel,
-                        const ReportOptions &options, CheckTextWriter *writer)
+                        const ReportOptions &options)
 {
-    CheckTextWriter ownWriter;
-    if (!writer)
-        writer = &ownWriter;
-    QString page = channelPageHead(options);
-    page += QString::fromUtf8(backLink) + QStringLiteral("<br><br>\n");
-    page += htmlEscape(sta) + QStringLiteral("&nbsp;: ") + htmlEscape(channel.chan) + QStringLiteral("&nbsp;: ")
-            + htmlEscape(locationText(lcode)) + QStringLiteral(" (") + channelGapText(channel)
-            + QStringLiteral(")<br>\n");
-    if (channel.periodStart.isValid())
-        page += QStringLiteral("за период от ") + dateTimeText(localeFormat, channel.periodStart)
-                + QStringLiteral(" до ") + dateTimeText(localeFormat, channel.periodEnd) + QStringLiteral("<br>");
-    else
-        page += QStringLiteral("нет статистики до ") + dateTimeText(localeFormat, channel.periodEnd)
-                + QStringLiteral("<br>");
-    page += options.view == LastCheckView ? QStringLiteral("(только последняя проверка)<br>\n")
-                                          : QStringLiteral("<br>\n");
-
-    const QVector<CheckEntry> &checks = channel.checks;
-    const int columns = options.checkColumns < 1 ? 1 : options.checkColumns;
-    const int last = checks.size() - 1;
-    int first = firstShownCheck(checks.size(), options.view);
-    if (first < 0)
-        first = 0;
-    while (first <= last) {
-        // One group: the consecutive checks of one date.
-        const QDate date = checks.at(first).checktime.date();
-        int end = first + 1;
-        while (end <= last && checks.at(end).checktime.date() == date)
-            ++end;
-        const int n = end - first;
-
-        page += QStringLiteral("Дата проверки: ") + localeFormat.locale->toString(date, localeFormat.shortDateFormat)
-                + QStringLiteral("<br><br>\n") + QString::fromUtf8(tableStart);
-        const QVector<int> order = columnMajorOrder(n, columns);
-        int cells = 0;
-        for (int p = 0; p < n; ++p) {
-            const CheckEntry &check = checks.at(first + order.at(p));
-            ++cells;
-            page += cells == 1 ? QStringLiteral("<tr>\n") : QStringLiteral("<td>&nbsp;</td>\n");
-            const ViewColor color = stateViewColor(options.colors, check.state);
-            page += QStringLiteral("<td bgcolor=") + color.background.name() + QLatin1Char('>');
-            if (color.text == Qt::white)
-                page += QStringLiteral("<font color=white>");
-            page += writer->text(check, true) + QStringLiteral("</td>\n");
-            if (cells == columns) {
-                page += QStringLiteral("</tr>\n");
-                cells = 0;
-            }
-        }
-        const int rest = n % columns;
-        if (rest != 0) {
-            for (int i = rest; i < columns; ++i)
-                page += QStringLiteral("<td>&nbsp;</td>\n<td>&nbsp;</td>\n");
-            page += QStringLiteral("</tr>\n");
-        }
-        page += QStringLiteral("</table><br>\n");
-        first = end;
-    }
-    page += QString::fromUtf8(backLink) + pageFooter(options);
+    PageWriter writer(options);
+    QString page;
+    writer.append(page, sta, lcode, channel, channelGapText(channel));
     return page;
 }
 
@@ -212,23 +346,22 @@ bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QStr
                  const ReportOptions &options)
 {
     QTextCodec *codec = pageCodec(options);
-    PageFile main(options.htmlFile, codec);
-    if (!main.isOpen())
+    PageFile main(options.htmlFile);
+    if (!main.open())
         return false;
 
-    if (dbError) {
-        main.write(errorPageText(errorText, options));
-        return main.commit();
-    }
+    if (dbError)
+        return main.commit(codec->fromUnicode(errorPageText(errorText, options)));
 
+    PageWriter pages(options);
     QString text = mainPageHead(options);
     text += QStringLiteral("Статистика данных волновых форм (ODBC: ") + htmlEscape(options.odbc)
             + QLatin1Char(')');
     if (!stations.isEmpty() && !stations.at(0).locations.isEmpty()
         && !stations.at(0).locations.at(0).channels.isEmpty()) {
         const ChannelEntry &firstChannel = stations.at(0).locations.at(0).channels.at(0);
-        text += QStringLiteral("<br>за период от ") + dateTimeText(localeFormat, firstChannel.periodStart)
-                + QStringLiteral(" до ") + dateTimeText(localeFormat, firstChannel.periodEnd);
+        text += QStringLiteral("<br>за период от ") + pages.dateTime(firstChannel.periodStart)
+                + QStringLiteral(" до ") + pages.dateTime(firstChannel.periodEnd);
     }
     text += QStringLiteral("<br><br>\n") + QString::fromUtf8(tableStart);
 
@@ -250,55 +383,65 @@ bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QStr
     const QVector<int> order = columnMajorOrder(n, columns);
     int cells = 0;
     int pageNumber = 0;
-    CheckTextWriter writer;
+    QString page;
     for (int p = 0; p < n; ++p) {
         const ListedChannel &c = listed.at(order.at(p));
         const ChannelEntry &channel = *c.channel;
+        const QString gap = channelGapText(channel);
         ++cells;
-        text += cells == 1 ? QStringLiteral("<tr>\n") : QStringLiteral("<td>&nbsp;&nbsp;</td>\n");
-        text += QStringLiteral("<td");
-        if (!channel.checks.isEmpty())
-            text += QStringLiteral(" bgcolor=")
-                    + channelViewColor(options.colors, channel.checks, options.view, options.choice)
-                          .background.name();
-
-        QString linkStart, linkEnd;
-        const QString pagePath = channelPagePath(options.htmlBase, pageNumber);
-        PageFile page(pagePath, codec);
-        if (page.isOpen()) {
-            page.write(channelPageText(*c.sta, *c.lcode, channel, options, &writer));
-            if (page.commit()) {
-                linkStart = QStringLiteral("<a href=\"")
-                            + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(pagePath).fileName()))
-                            + QStringLiteral("\">");
-                linkEnd = QStringLiteral("</a>");
-                ++pageNumber;
-            }
+        text += cells == 1 ? QLatin1String("<tr>\n") : QLatin1String("<td>&nbsp;&nbsp;</td>\n");
+        text += QLatin1String("<td");
+        if (!channel.checks.isEmpty()) {
+            text += QLatin1String(" bgcolor=");
+            text += pages.colorName(
+                channelViewColor(options.colors, channel.checks, options.view, options.choice).background);
         }
 
-        text += QStringLiteral(">&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>") + htmlEscape(*c.sta)
-                + QStringLiteral("&nbsp;:</td>\n<td>") + htmlEscape(channel.chan)
-                + QStringLiteral("&nbsp;:</td>\n<td>") + htmlEscape(locationText(*c.lcode))
-                + QStringLiteral("</td>\n<td>") + linkStart + channelGapText(channel) + linkEnd
-                + QStringLiteral("</td>\n");
+        bool linked = false;
+        const QString pagePath = channelPagePath(options.htmlBase, pageNumber);
+        PageFile file(pagePath);
+        if (file.open()) {
+            page.resize(0);
+            pages.append(page, *c.sta, *c.lcode, channel, gap);
+            linked = file.commit(codec->fromUnicode(page));
+        }
+
+        text += QLatin1String(">&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>");
+        text += htmlEscape(*c.sta);
+        text += QLatin1String("&nbsp;:</td>\n<td>");
+        text += htmlEscape(channel.chan);
+        text += QLatin1String("&nbsp;:</td>\n<td>");
+        text += htmlEscape(locationText(*c.lcode));
+        text += QLatin1String("</td>\n<td>");
+        if (linked) {
+            text += QLatin1String("<a href=\"");
+            // Pages lie beside the main page and are linked by their file name alone.
+            text += QLatin1String(QUrl::toPercentEncoding(QFileInfo(pagePath).fileName()));
+            text += QLatin1String("\">");
+            text += gap;
+            text += QLatin1String("</a>");
+            ++pageNumber;
+        } else {
+            text += gap;
+        }
+        text += QLatin1String("</td>\n");
         if (cells == columns) {
-            text += QStringLiteral("</tr>\n");
+            text += QLatin1String("</tr>\n");
             cells = 0;
         }
     }
     const int rest = n % columns;
     if (rest != 0) {
         for (int p = rest; p < columns; ++p) {
-            text += QStringLiteral("<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n"
-                                   "<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n");
+            text += QLatin1String("<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n"
+                                  "<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n");
             ++cells;
             if (cells == columns) {
-                text += QStringLiteral("</tr>\n");
+                text += QLatin1String("</tr>\n");
                 cells = 0;
             }
         }
     }
     text += QStringLiteral("</table>") + pageFooter(options);
-    main.write(text);
-    return main.commit();
+    return main.commit(codec->fromUnicode(text));
 }

@@ -46,17 +46,18 @@ QString pageFooter(const ReportOptions &options);
 // The error page: the main head, the error note and the escaped error text.
 QString errorPageText(const QString &errorText, const ReportOptions &options);
 
-// A channel's own page; writer, when given, is shared by the pages of one report.
+// A channel's own page.
 QString channelPageText(const QString &sta, const QString &lcode, const ChannelEntry &channel,
-                        const ReportOptions &options, CheckTextWriter *writer = nullptr);
+                        const ReportOptions &options);
 
 // File name of channel page number n.
 QString channelPagePath(const QString &htmlBase, int number);
 
-// Writes the report: the error page when dbError is set, otherwise the main page and the
-// channel pages. Every page replaces its file in one step, so a reader never sees a page
-// half written. Returns false when the main page could not be written (the old one then
-// stays); a channel page that cannot be written gets no link and its number passes to the
-// next channel.
+// Writes the report: the error page when dbError is set, otherwise the channel pages and
+// then the main page. Every page is written to a temporary file in its folder and put in
+// place by one rename over the old page, so a reader never sees a page half written; nothing
+// is flushed to disk page by page. Returns false when the main page could not be written or
+// put in place (the old one then stays); a channel page that cannot be gets no link and its
+// number passes to the next channel. No temporary file is left behind.
 bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
                  const ReportOptions &options);

@@ -5,11 +5,7 @@
 #include <QTextCodec>
 #include <QTextStream>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cstdio>
-#endif
+#include "filereplace.h"
 
 const char *const logOpenFailed = "Не удалось открыть файл журнала";
 const char *const logCopyOpenFailed = "Не удалось открыть копию файла журнала";
@@ -36,18 +32,6 @@ QString logCopyPath(const QString &logPath)
 }
 
 namespace {
-
-// Puts the finished copy in the log's place in one step, so that the log is never missing.
-bool replaceFile(const QString &from, const QString &to)
-{
-#ifdef Q_OS_WIN
-    return MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
-                       reinterpret_cast<const wchar_t *>(to.utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
-}
 
 // Copies everything from position start of the log into a fresh copy file and lets the copy
 // replace the log. Returns the message of the failed step or an empty text.
@@ -86,7 +70,8 @@ QString trimLog(const QString &logPath, qint64 start)
         copy.remove();
         return QString::fromUtf8(logCopyWriteFailed);
     }
-    if (!replaceFile(copyPath, logPath)) {
+    // The finished copy takes the log's place in one step, so that the log is never missing.
+    if (!replaceFile(copyPath, logPath, true)) {
         copy.remove();
         return QString::fromUtf8(logReplaceFailed);
     }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "benchstats.h"
 #include "logfile.h"
 
 namespace {
@@ -40,12 +41,6 @@ bool fillLog(const QString &path, qint64 size)
     while (f.size() < size)
         f.write(line);
     return true;
-}
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0.0 : v.at(v.size() / 2);
 }
 
 } // namespace

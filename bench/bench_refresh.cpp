@@ -5,12 +5,16 @@
 //   refresh  the worker's run (connection, row statement, file-list statement per channel,
 //            result tree and gap counting), while the GUI thread runs its event loop;
 //   floor    the same statements through plain QSqlQuery, every value read, no tree, no gaps;
-// and the largest lateness of a 10 ms timer of the GUI thread during the refresh.
+// and the largest lateness of a 10 ms timer of the GUI thread during the refresh. Each size is
+// measured in several rounds, floor and refresh in turn; the line gives the best rounds and
+// their ratio, the median rounds and the median of the rounds' ratios, and the median ratio of
+// the processor time the two took (close to the wall-clock ratio when neither waits); the line
+// after it every round.
 // SQLite over ODBC always; PostgreSQL through psqlODBC when PM_PG_PORT is set (tools/bench).
 //
 // Besides, over SQLite: the whole table ("< всё >") of an archive of a week, 672 checks a channel.
 //
-//   bench_refresh [hours of archive, default 6] [repetitions, default 3]
+//   bench_refresh [hours of archive, default 6] [rounds, default 5]
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,26 +27,38 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "archive.h"
+#include "benchstats.h"
 #include "dbthread.h"
 #include "odbcenv.h"
 #include "../tests/refreshfixture.h"
 
 namespace {
 
+// The rounds of one measurement: wall-clock and processor time of every refresh and floor.
 struct Timing
 {
-    double refreshMs = 0, floorMs = 0, stallMs = 0;
+    QVector<double> refreshMs, floorMs, refreshCpuMs, floorCpuMs;
+    double stallMs = 0;
     int channels = 0;
     bool ok = false;
 };
+
+// Processor time of the whole process (every thread), in ms.
+double processCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 const int periodHours = 2;
 
 // The worker's run, with the event loop of this thread watched by a 10 ms timer.
 bool timeRefresh(const QString &dsn, const QString &user, const QString &password, int unit, double *ms,
-                 double *stall, int *channels)
+                 double *cpuMs, double *stall, int *channels)
 {
     RefreshResult r;
     dbthread worker;
@@ -63,6 +79,7 @@ bool timeRefresh(const QString &dsn, const QString &user, const QString &passwor
     });
 
     QElapsedTimer t;
+    const double cpu = processCpuMs();
     t.start();
     sinceTick.start();
     tick.start();
@@ -70,25 +87,24 @@ bool timeRefresh(const QString &dsn, const QString &user, const QString &passwor
     worker.start();
     loop.exec();
     *ms = t.nsecsElapsed() / 1e6;
+    *cpuMs = processCpuMs() - cpu;
     tick.stop();
     *stall = worst;
     worker.wait();
-    int n = 0;
-    for (const StationEntry &s : r.stations)
-        for (const LocationEntry &l : s.locations)
-            n += l.channels.size();
-    *channels = n;
+    *channels = resultSize(r.stations).channels;
     if (r.dbError)
         std::fprintf(stderr, "refresh failed: %s\n%s\n", qPrintable(r.errorText), qPrintable(r.errorQuery));
     return !r.dbError;
 }
 
 // The same statements on the same data source, every value read, nothing built.
-bool timeFloor(const QString &dsn, const QString &user, const QString &password, int unit, double *ms)
+bool timeFloor(const QString &dsn, const QString &user, const QString &password, int unit, double *ms,
+               double *cpuMs)
 {
     const QString name = QStringLiteral("floor");
     bool ok = false;
     QElapsedTimer t;
+    const double cpu = processCpuMs();
     t.start();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
@@ -158,6 +174,7 @@ bool timeFloor(const QString &dsn, const QString &user, const QString &password,
     }
     QSqlDatabase::removeDatabase(name);
     *ms = t.nsecsElapsed() / 1e6;
+    *cpuMs = processCpuMs() - cpu;
     return ok;
 }
 
@@ -173,28 +190,55 @@ ArchiveSpec specFor(int channels, int hours)
     return layout;
 }
 
+// Floor and refresh in turn, so that both meet the same load of the machine; which of the
+// two goes first alternates. The first reading of a new archive is slower, whoever reads it:
+// one floor before the rounds is not counted.
 Timing measure(const QString &dsn, const QString &user, const QString &password, int unit, int repetitions)
 {
-    Timing best;
-    best.refreshMs = best.floorMs = 1e300;
-    best.ok = true;
-    for (int i = 0; i < repetitions && best.ok; ++i) {
-        double f = 0, r = 0, stall = 0;
+    Timing t;
+    double warmMs = 0, warmCpuMs = 0;
+    t.ok = timeFloor(dsn, user, password, unit, &warmMs, &warmCpuMs);
+    for (int i = 0; i < repetitions && t.ok; ++i) {
+        double f = 0, fc = 0, r = 0, rc = 0, stall = 0;
         int n = 0;
-        best.ok = timeFloor(dsn, user, password, unit, &f) && timeRefresh(dsn, user, password, unit, &r, &stall, &n);
-        best.floorMs = std::min(best.floorMs, f);
-        best.refreshMs = std::min(best.refreshMs, r);
-        best.stallMs = std::max(best.stallMs, stall);
-        best.channels = n;
+        if (i % 2 == 0)
+            t.ok = timeFloor(dsn, user, password, unit, &f, &fc)
+                   && timeRefresh(dsn, user, password, unit, &r, &rc, &stall, &n);
+        else
+            t.ok = timeRefresh(dsn, user, password, unit, &r, &rc, &stall, &n)
+                   && timeFloor(dsn, user, password, unit, &f, &fc);
+        t.floorMs << f;
+        t.floorCpuMs << fc;
+        t.refreshMs << r;
+        t.refreshCpuMs << rc;
+        t.stallMs = std::max(t.stallMs, stall);
+        t.channels = n;
     }
-    return best;
+    return t;
+}
+
+// The median of the rounds' ratios of a to b.
+double medianRatio(const QVector<double> &a, const QVector<double> &b)
+{
+    QVector<double> r;
+    for (int i = 0; i < a.size() && i < b.size(); ++i)
+        r << a.at(i) / b.at(i);
+    return median(r);
 }
 
 void print(const char *backend, int channels, const Timing &t, const char *period = "2 hours")
 {
-    std::printf("%-10s %-8s %6d channels (%d read): refresh %9.1f ms  floor %9.1f ms  ratio %5.2f  largest stall %6.1f ms%s\n",
-                backend, period, channels, t.channels, t.refreshMs, t.floorMs, t.refreshMs / t.floorMs, t.stallMs,
+    std::printf("%-10s %-8s %6d channels (%d read): best: refresh %8.1f ms  floor %8.1f ms  ratio %5.2f  "
+                "median: refresh %8.1f ms  floor %8.1f ms  ratio %5.2f  processor time ratio %5.2f  "
+                "largest stall %6.1f ms%s\n",
+                backend, period, channels, t.channels, best(t.refreshMs), best(t.floorMs),
+                best(t.refreshMs) / best(t.floorMs), median(t.refreshMs), median(t.floorMs),
+                medianRatio(t.refreshMs, t.floorMs), medianRatio(t.refreshCpuMs, t.floorCpuMs), t.stallMs,
                 t.ok ? "" : "  FAILED");
+    QString rounds;
+    for (int i = 0; i < t.refreshMs.size(); ++i)
+        rounds += QStringLiteral("  %1/%2").arg(t.refreshMs.at(i), 0, 'f', 1).arg(t.floorMs.at(i), 0, 'f', 1);
+    std::printf("%-10s rounds (refresh/floor, ms):%s\n", "", qPrintable(rounds));
     std::fflush(stdout);
 }
 
@@ -204,14 +248,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int hours = argc > 1 ? std::max(3, atoi(argv[1])) : 6;
-    const int repetitions = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    const int repetitions = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     OdbcTestEnv env;
     if (!env.isValid()) {
         std::fprintf(stderr, "%s\n", qPrintable(env.errorString()));
         return 1;
     }
     const int sizes[] = {600, 3000};
-    std::printf("archive of %d hours, refresh period %d hours, best of %d\n", hours, periodHours, repetitions);
+    std::printf("archive of %d hours, refresh period %d hours, %d rounds: best and median\n", hours, periodHours,
+                repetitions);
 
     for (int pass = 0; pass < 2; ++pass) {
         const bool pg = pass == 1;
@@ -265,7 +310,7 @@ int main(int argc, char **argv)
             print("sqlite", 600, measure(dsn, QString(), QString(), 0, repetitions), "all, 7 d");
         }
         std::printf("%-10s growth 600 -> 3000 channels: refresh %.2fx, floor %.2fx\n", pg ? "postgres" : "sqlite",
-                    t[1].refreshMs / t[0].refreshMs, t[1].floorMs / t[0].floorMs);
+                    median(t[1].refreshMs) / median(t[0].refreshMs), median(t[1].floorMs) / median(t[0].floorMs));
     }
     return 0;
 }

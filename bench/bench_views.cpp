@@ -3,11 +3,15 @@
 //   tree   - the same items with the same texts, made by the same text routines and inserted
 //            the same way, but without colours; for comparison also the bare widget work
 //            (the finished texts handed in, nothing computed);
-//   report - the same bytes written to the same number of files, each replaced in one step
-//            like the report's pages; for comparison also plain writes without that step.
-// Each figure is the best of several rounds.
+//   report - plain writes of the same bytes to the same number of files, each to a temporary
+//            name and then renamed over the old file, as the report puts its pages in place.
+// Each figure is the best of several rounds; the report's line also gives the median ratio.
+//
+//   bench_views [rounds, default 5] [folder: keeps the last report and a listing of the tree]
 #include "appglobals.h"
+#include "benchstats.h"
 #include "dbthread.h"
+#include "filereplace.h"
 #include "formatsettings.h"
 #include "mainu.h"
 #include "startup.h"
@@ -19,7 +23,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -27,10 +30,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-const int rounds = 5;
+int rounds = 5;
 
 QVector<StationEntry> bigResult()
 {
@@ -70,16 +74,36 @@ QVector<StationEntry> bigResult()
     return stations;
 }
 
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// The floor of one page: its bytes to a temporary name, then renamed over the old file.
+void writeReplacing(const QString &path, const QByteArray &bytes)
+{
+    const QString temporary = path + ".tmp";
+    {
+        QFile f(temporary);
+        f.open(QIODevice::WriteOnly | QIODevice::Text);
+        f.write(bytes);
+    }
+    replaceFile(temporary, path);
+}
+
+// Writes the report once (the pages the first round finds in place) and lists its files.
+QStringList reportFiles(Mainu &w, const QString &reportDir)
+{
+    w.htmlOk = false;
+    w.writeHtml();
+    return QDir(reportDir).entryList(QDir::Files);
+}
+
 double ms(const QElapsedTimer &t)
 {
     return t.nsecsElapsed() / 1e6;
-}
-
-void clearDir(const QString &path)
-{
-    QDir d(path);
-    for (const QString &name : d.entryList(QDir::Files))
-        d.remove(name);
 }
 
 } // namespace
@@ -98,9 +122,15 @@ int main(int argc, char **argv)
     }
     qputenv("ODBCSYSINI", dir.path().toLocal8Bit());
     qputenv("ODBCINI", dir.filePath("user-odbc.ini").toLocal8Bit());
+    // With a folder named, the report of the last round and a listing of the tree stay there.
+    const QString keep = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : QString();
+    if (argc > 1)
+        rounds = std::max(1, std::atoi(argv[1]));
     QDir(dir.path()).mkdir("report");
     QDir(dir.path()).mkdir("floor");
-    const QString reportDir = dir.filePath("report");
+    if (!keep.isEmpty() && !QDir().mkpath(keep + "/report"))
+        return 1;
+    const QString reportDir = keep.isEmpty() ? dir.filePath("report") : keep + "/report";
     const QString floorDir = dir.filePath("floor");
     appDir = dir.path() + "/";
     {
@@ -129,13 +159,7 @@ int main(int argc, char **argv)
     w.stations = bigResult();
     w.dbError = false;
 
-    int channels = 0, checks = 0;
-    for (const StationEntry &st : w.stations)
-        for (const LocationEntry &loc : st.locations)
-            for (const ChannelEntry &ch : loc.channels) {
-                ++channels;
-                checks += ch.checks.size();
-            }
+    const ResultSize size = resultSize(w.stations);
 
     // Tree.
     QTreeWidget *tree = w.ui->treeWidget;
@@ -191,62 +215,71 @@ int main(int argc, char **argv)
         tree->addTopLevelItems(lines);
         bareFloor = std::min(bareFloor, ms(t));
     }
+    if (!keep.isEmpty()) {
+        w.treeOk = false;
+        w.fillTree();
+        QFile listing(keep + "/tree.txt");
+        listing.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        auto line = [&](QTreeWidgetItem *item) {
+            listing.write((item->text(0) + " | " + item->data(0, Qt::BackgroundRole).value<QColor>().name() + " "
+                           + item->data(0, Qt::ForegroundRole).value<QColor>().name() + " "
+                           + (item->isExpanded() ? "+" : "-") + "\n")
+                              .toUtf8());
+        };
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            line(tree->topLevelItem(i));
+            for (int c = 0; c < tree->topLevelItem(i)->childCount(); ++c)
+                line(tree->topLevelItem(i)->child(c));
+        }
+    }
     int items = lineTexts.size();
     for (const QStringList &kids : childTexts)
         items += kids.size();
 
-    // Report.
-    double reportBest = 1e300, saveFloor = 1e300, plainFloor = 1e300;
-    QStringList names;
+    // Report. The pages of the round before stand where the next round writes its own, as
+    // they do between two refreshes.
+    const QStringList names = reportFiles(w, reportDir);
     QVector<QByteArray> bytes;
     qint64 total = 0;
+    for (const QString &name : names) {
+        bytes << readBytes(reportDir + "/" + name);
+        total += bytes.last().size();
+    }
+    for (int i = 0; i < names.size(); ++i)
+        writeReplacing(floorDir + "/" + names.at(i), bytes.at(i));
+    QVector<double> reportTimes, floorTimes;
     for (int r = 0; r < rounds; ++r) {
-        clearDir(reportDir);
         w.htmlOk = false;
         QElapsedTimer t;
         t.start();
         w.writeHtml();
-        reportBest = std::min(reportBest, ms(t));
-        if (names.isEmpty()) {
-            QDir d(reportDir);
-            names = d.entryList(QDir::Files);
-            for (const QString &name : names) {
-                QFile f(d.filePath(name));
-                f.open(QIODevice::ReadOnly);
-                bytes << f.readAll();
-                total += bytes.last().size();
-            }
-        }
-        clearDir(floorDir);
+        reportTimes << ms(t);
         t.restart();
-        for (int i = 0; i < names.size(); ++i) {
-            QSaveFile f(floorDir + "/" + names.at(i));
-            f.open(QIODevice::WriteOnly | QIODevice::Text);
-            f.write(bytes.at(i));
-            f.commit();
-        }
-        saveFloor = std::min(saveFloor, ms(t));
-        clearDir(floorDir);
-        t.restart();
-        for (int i = 0; i < names.size(); ++i) {
-            QFile f(floorDir + "/" + names.at(i));
-            f.open(QIODevice::WriteOnly | QIODevice::Text);
-            f.write(bytes.at(i));
-        }
-        plainFloor = std::min(plainFloor, ms(t));
+        for (int i = 0; i < names.size(); ++i)
+            writeReplacing(floorDir + "/" + names.at(i), bytes.at(i));
+        floorTimes << ms(t);
     }
+    if (QDir(reportDir).entryList(QDir::Files) != names) {
+        std::fprintf(stderr, "the report left other files than its pages\n");
+        return 1;
+    }
+    const double reportBest = *std::min_element(reportTimes.begin(), reportTimes.end());
+    const double floorBest = *std::min_element(floorTimes.begin(), floorTimes.end());
 
-    std::printf("bench_views: %d channels, %d checks, best of %d rounds\n", channels, checks, rounds);
+    std::printf("bench_views: %d channels, %d checks, best of %d rounds\n", size.channels, size.checks, rounds);
     std::printf("tree   fillTree %8.1f ms  floor %8.1f ms (%d items, same texts, no colours)  ratio %.2f  "
                 "(target <= 1.5)\n",
                 treeBest, treeFloor, items, treeBest / treeFloor);
     std::printf("tree   fillTree %8.1f ms  bare widget work %8.1f ms (finished texts, no colours)  ratio %.2f  "
                 "(for comparison)\n",
                 treeBest, bareFloor, treeBest / bareFloor);
-    std::printf("report writeHtml %7.1f ms  floor %8.1f ms (%d files, %lld bytes, replaced in one step)  "
-                "ratio %.2f  (target <= 1.5)\n",
-                reportBest, saveFloor, int(names.size()), static_cast<long long>(total), reportBest / saveFloor);
-    std::printf("report writeHtml %7.1f ms  plain writes of the same bytes %8.1f ms  ratio %.2f  (for comparison)\n",
-                reportBest, plainFloor, reportBest / plainFloor);
+    std::printf("report %d files, %lld bytes\n", int(names.size()), static_cast<long long>(total));
+    std::printf("report writeHtml %.1f ms  plain writes %.1f ms  ratio %.2f  (target <= 1.5; plain writes: the same "
+                "bytes, each file to a temporary name, then renamed over the old file; median ratio %.2f)\n",
+                reportBest, floorBest, reportBest / floorBest, median(reportTimes) / median(floorTimes));
+    QString each;
+    for (int r = 0; r < rounds; ++r)
+        each += QStringLiteral("  %1/%2").arg(reportTimes.at(r), 0, 'f', 1).arg(floorTimes.at(r), 0, 'f', 1);
+    std::printf("report rounds (writeHtml/plain writes, ms):%s\n", qPrintable(each));
     return 0;
 }

@@ -11,6 +11,15 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 ChannelEntry channel(const QString &chan, int gapCount, double gapLength, const QVector<CheckEntry> &checks)
@@ -56,6 +65,12 @@ const char *const H2 =
     "<meta http-equiv=\"content-type\" content=\"text/html; charset=Windows-1251\">\n</head>\n<body>\n";
 const char *const F = "\n</body>\n</html>";
 const char *const BACK = "<a href=\"javascript:history.go(-1)\">Назад</a>";
+
+bool writeFileBytesTo(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
 
 // The grid of a main page as rows of station codes, "-" for a padding cell.
 QStringList gridRows(const QString &page)
@@ -109,6 +124,13 @@ private slots:
     void windows1251Bytes();
     void mainFileCannotBeWritten();
     void channelPageCannotBeWritten();
+    void mainPageCannotBeRenamed();
+    void pagesThatCannotBeWrittenWhole();
+    void readerSeesOnlyWholeMainPages();
+    void pagesKeepTheirPermissions();
+
+private:
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
 };
 
 void tst_htmlreport::initTestCase()
@@ -476,6 +498,138 @@ void tst_htmlreport::channelPageCannotBeWritten()
     QVERIFY(main.contains("<td>10</td>\n<td>в FILELIST нет данных за период</td>\n"));
     QCOMPARE(main.count("<a href"), 1);
     QVERIFY(!QFile::exists(dir.filePath("rep2.htm")));
+    // The page's temporary file could not be renamed over the directory: it is gone too.
+    QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm", "rep1.htm"}));
+    QVERIFY(QFileInfo(dir.filePath("rep1.htm")).isDir());
+}
+
+void tst_htmlreport::mainPageCannotBeRenamed()
+{
+    // A directory stands where the main page goes: the channel pages are written, the main page
+    // counts as one that could not be opened, and its temporary file is removed.
+    QVERIFY(QDir(dir.path()).mkdir("rep.htm"));
+    QVERIFY(!writeReport(smallFixture(), false, QString(), options));
+    QVERIFY(!writeReport(smallFixture(), true, "error", options));
+    QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm", "rep1.htm", "rep2.htm"}));
+    QVERIFY(QFileInfo(mainFile()).isDir());
+}
+
+void tst_htmlreport::pagesThatCannotBeWrittenWhole()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the file size limit of the process is a POSIX facility");
+#else
+    // A file size limit of the process lets a large page fail in the middle of its writing.
+    // ARU/00/BHZ gets 200 checks, a page far above the limit; the other pages stay below it.
+    QVector<StationEntry> st = smallFixture();
+    QVector<CheckEntry> many;
+    for (int i = 0; i < 200; ++i)
+        many << check(utc(2026, 12, 14, 0, 0, 0).addSecs(60 * i), 1, utc(2026, 12, 14, 0, 0, 0).addSecs(60 * i - 5),
+                      1797206400.0 + 60 * i);
+    st[0].locations[0].channels[0].checks = many;
+    options.mainColumns = 1;
+    // Old pages of an earlier report: page 2 is the one no channel of this report reaches.
+    for (const char *name : {"rep.htm", "rep2.htm"})
+        QVERIFY(writeFileBytesTo(dir.filePath(name), "old page"));
+    const auto limited = [&](rlim_t bytes, bool dbError) {
+        rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written = writeReport(st, dbError, "error", options);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        return written;
+    };
+    QVERIFY(limited(4096, false));
+    // BHZ's page could not be written: no link, and HHE and LHZ take pages 0 and 1.
+    const QString main = readPage(mainFile());
+    QVERIFY2(main.contains("<td>00</td>\n<td>разрывов: 0</td>\n"), qPrintable(main));
+    QVERIFY(main.contains("<td>NULL</td>\n<td><a href=\"rep0.htm\">разрывов: 2, общ. длина: 01:05</a></td>\n"));
+    QVERIFY(main.contains("<td>10</td>\n<td><a href=\"rep1.htm\">в FILELIST нет данных за период</a></td>\n"));
+    QVERIFY(readPage(dir.filePath("rep0.htm")).contains("ARU&nbsp;: HHE&nbsp;: NULL ("));
+    QCOMPARE(readPage(dir.filePath("rep2.htm")), QString("old page"));
+    QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm", "rep1.htm", "rep2.htm"}));
+
+    // Below the size of the main page itself: it is not put in place, the old one stays.
+    QVERIFY(writeFileBytesTo(mainFile(), "old page"));
+    QVERIFY(!limited(512, false));
+    QVERIFY(!limited(64, true));
+    QCOMPARE(readPage(mainFile()), QString("old page"));
+    QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm", "rep1.htm", "rep2.htm"}));
+#endif
+}
+
+void tst_htmlreport::readerSeesOnlyWholeMainPages()
+{
+    // Two results whose main pages differ, written in turn while another thread reads the main
+    // page as a browser does: every read finds one of the two pages, whole.
+    QVector<StationEntry> first, second;
+    for (int i = 0; i < 300; ++i) {
+        const QString sta = QStringLiteral("S%1").arg(i, 3, 10, QChar('0'));
+        addChannel(first, sta, "00", channel("BHZ", i % 3, 60, {check(utc(2026, 12, 14, 10, 0, 0), 1)}));
+        addChannel(second, sta, "00", channel("BHZ", -2, 0, {check(utc(2026, 12, 14, 10, 0, 0), 0)}));
+    }
+    options.mainColumns = 3;
+    QByteArray pages[2];
+    for (int k = 0; k < 2; ++k) {
+        QVERIFY(writeReport(k ? second : first, false, QString(), options));
+        QFile f(mainFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        pages[k] = f.readAll();
+    }
+    QVERIFY(pages[0] != pages[1]);
+
+    std::atomic<bool> stop{false};
+    int reads = 0, missing = 0, torn = 0;
+    std::thread reader([&] {
+        while (!stop) {
+            QFile f(mainFile());
+            if (!f.open(QIODevice::ReadOnly)) {
+                ++missing;
+                continue;
+            }
+            const QByteArray bytes = f.readAll();
+            ++reads;
+            if (bytes != pages[0] && bytes != pages[1])
+                ++torn;
+        }
+    });
+    bool written = true;
+    for (int round = 0; round < 20; ++round)
+        written = writeReport(round % 2 ? first : second, false, QString(), options) && written;
+    stop = true;
+    reader.join();
+    QVERIFY(written);
+    QVERIFY(reads > 0);
+    QCOMPARE(missing, 0);
+    QCOMPARE(torn, 0);
+}
+
+void tst_htmlreport::pagesKeepTheirPermissions()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("POSIX file modes");
+#else
+    // A new page gets the mode of any new file; a page that replaces another keeps the old
+    // page's mode, as a page rewritten in place would.
+    QVERIFY(writeFileBytesTo(dir.filePath("fresh"), "x"));
+    struct stat fresh;
+    QCOMPARE(::stat(QFile::encodeName(dir.filePath("fresh")).constData(), &fresh), 0);
+    QVERIFY(QFile::remove(dir.filePath("fresh")));
+    QVERIFY(writeFileBytesTo(dir.filePath("rep1.htm"), "old page"));
+    QCOMPARE(::chmod(QFile::encodeName(dir.filePath("rep1.htm")).constData(), 0604), 0);
+    QVERIFY(writeReport(smallFixture(), false, QString(), options));
+    const auto mode = [&](const char *name) {
+        struct stat st;
+        return ::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QCOMPARE(mode("rep1.htm"), 0604);
+    QCOMPARE(mode("rep.htm"), int(fresh.st_mode & 07777));
+    QCOMPARE(mode("rep0.htm"), int(fresh.st_mode & 07777));
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_htmlreport)

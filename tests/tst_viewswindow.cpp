@@ -120,6 +120,9 @@ private slots:
     void reportFromWidgets();
     void reportSettingsOff();
     void reportErrorPage();
+    void reportAfterTheOtherViews_data();
+    void reportAfterTheOtherViews();
+    void reportWaitsForARefreshStartedMeanwhile();
 };
 
 void tst_viewswindow::initTestCase()
@@ -451,10 +454,10 @@ void tst_viewswindow::colourDialog()
     QCOMPARE(initial, before);
     const QColor after = frame->palette().brush(QPalette::Active, QPalette::Window).color();
     QCOMPARE(after, accept ? chosen : before);
-    // Cancelled: nothing changes; accepted: the tree page and the report are drawn again at once,
-    // and every swatch appears somewhere in the tree of the fixture.
+    // Cancelled: nothing changes; accepted: the tree page is drawn again at once and the report
+    // once the event loop has run, and every swatch appears somewhere in the tree of the fixture.
     QVERIFY(w->treeOk);
-    QVERIFY(w->htmlOk);
+    QTRY_VERIFY(w->htmlOk);
     bool inTree = false;
     for (int i = 0; i < w->ui->treeWidget->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = w->ui->treeWidget->topLevelItem(i);
@@ -538,6 +541,51 @@ void tst_viewswindow::reportErrorPage()
     const QString main = readPage(mainFile());
     QVERIFY(main.contains("Ошибка при обращении к базе данных<br><br>\ndriver said &lt;no&gt; &amp; left"));
     QVERIFY(main.endsWith("\n</body>\n</html>"));
+}
+
+void tst_viewswindow::reportAfterTheOtherViews_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("tree page") << 1;
+    QTest::newRow("log page") << 3;
+}
+
+void tst_viewswindow::reportAfterTheOtherViews()
+{
+    // The end of a refresh draws the current view at once and writes the report only once the
+    // event loop has run again, whatever page is current.
+    QFETCH(int, page);
+    w->tabPages->setCurrentPage(page);
+    loadResult(fixture());
+    w->dbthfin();
+    QCOMPARE(bool(w->treeOk), page == 1);
+    QVERIFY(w->ui->updnow->isEnabled());
+    QVERIFY(!w->htmlOk);
+    QVERIFY(!QFile::exists(mainFile()));
+    QTRY_VERIFY(w->htmlOk);
+    QVERIFY(readPage(mainFile()).contains("<td><b>GRN&nbsp;:</td>\n"));
+    QVERIFY(QFile::exists(w->mainSettings.htmlBase + "3.htm"));
+}
+
+void tst_viewswindow::reportWaitsForARefreshStartedMeanwhile()
+{
+    // A refresh that starts between the tree and the report owns the result: the report is not
+    // written from it, and follows that refresh's end instead.
+    loadResult(fixture());
+    w->dbthfin();
+    QVERIFY(w->treeOk);
+    w->thread->busy = true; // as a start of the worker sets it
+    QTest::qWait(50);
+    const bool writtenMeanwhile = w->htmlOk || QFile::exists(mainFile());
+    w->thread->busy = false;
+    QVERIFY(!writtenMeanwhile);
+    QVector<StationEntry> other;
+    addChannel(other, "NEW", "00", "BHZ", 0, 0, {check(utc(2026, 12, 14, 10, 0, 0), 1)});
+    loadResult(other);
+    w->dbthfin();
+    QTRY_VERIFY(w->htmlOk);
+    const QString main = readPage(mainFile());
+    QVERIFY2(main.contains("<td><b>NEW&nbsp;:</td>\n") && !main.contains("ARU"), qPrintable(main));
 }
 
 QTEST_MAIN(tst_viewswindow)
