@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const double x = takeDouble(input);
         int year, month, day, hour, minute, second, fraction;
         double seconds, rounded;
-        if (calendarFromSeconds(x, &year, &month, &day, &hour, &minute, &seconds))
+        // From 0001-01-01 on (before it the routine is not defined).
+        if (calendarFromSeconds(x, &year, &month, &day, &hour, &minute, &seconds) && x >= -62135596800.0)
             FUZZ_EXPECT(QDate(year, month, day).isValid() && hour >= 0 && hour < 24 && minute >= 0
                             && minute < 60 && seconds >= 0 && seconds < 60,
                         QString::number(x, 'g', 17));

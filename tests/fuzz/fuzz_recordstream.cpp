@@ -86,30 +86,25 @@ void readAll(const Open &open, const QVector<QVariant::Type> &layout, bool utf8,
         QDataStream in(device.get());
         recordOk = ReadRecStream(in, record, utf8);
     }
-    {
+    // Field by field with one reader, up to the first field that fails.
+    const auto byField = [&](QVector<FieldRead> &reads, const auto &read) {
         auto device = open();
         QDataStream in(device.get());
         for (const QVariant::Type type : layout) {
             FieldRead f;
-            f.ok = ReadVarStream(in, type, f.text, utf8);
+            f.ok = read(in, type, f);
             f.end = device->consumed();
-            texts << f;
+            reads << f;
             if (!f.ok)
                 break;
         }
-    }
-    {
-        auto device = open();
-        QDataStream in(device.get());
-        for (const QVariant::Type type : layout) {
-            FieldRead f;
-            f.ok = ReadVariantStream(in, type, f.value, utf8);
-            f.end = device->consumed();
-            variants << f;
-            if (!f.ok)
-                break;
-        }
-    }
+    };
+    byField(texts, [&](QDataStream &in, QVariant::Type type, FieldRead &f) {
+        return ReadVarStream(in, type, f.text, utf8);
+    });
+    byField(variants, [&](QDataStream &in, QVariant::Type type, FieldRead &f) {
+        return ReadVariantStream(in, type, f.value, utf8);
+    });
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)
@@ -168,7 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (okRandom) {
         for (int i = 0; i < layout.size(); ++i) {
             const QVariant &v = varsRandom.at(i).value;
-            FUZZ_EXPECT(recRandom.isNull(i) == !v.isValid(), QStringLiteral("record field %1").arg(i));
+            // A value that reads as an invalid date or time is a null field of the record.
+            FUZZ_EXPECT(recRandom.isNull(i) == (!v.isValid() || v.isNull()), QStringLiteral("record field %1").arg(i));
             if (v.isValid())
                 FUZZ_EXPECT(sameValue(recRandom.value(i), v) && sameValue(recPipe.value(i), v),
                             QStringLiteral("record field %1").arg(i));
