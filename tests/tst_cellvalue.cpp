@@ -94,6 +94,16 @@ private slots:
                                                   << QVariant(QVariant::Int) << rounded;
         QTest::newRow("negative unsigned not rounded") << u("-5") << QVariant::UInt << false << false
                                                        << QVariant(QVariant::UInt) << rounded;
+        // Numbers the library's real reading does not take, but that read as numbers all the same.
+        QTest::newRow("int past its range, not rounded") << u("3000000000") << QVariant::Int << false << false
+                                                         << QVariant(QVariant::Int) << rounded;
+        QTest::newRow("unsigned 64 past its range, not rounded") << u("19446744073709551615")
+                                                                 << QVariant::ULongLong << false << false
+                                                                 << QVariant(QVariant::ULongLong) << rounded;
+        QTest::newRow("fraction without a whole part, not rounded") << u(".4") << QVariant::Int << false << false
+                                                                    << QVariant(QVariant::Int) << rounded;
+        QTest::newRow("exponent, not rounded") << u("07e77") << QVariant::Int << false << false
+                                               << QVariant(QVariant::Int) << rounded;
         QTest::newRow("word for an int, rounding") << u("abc") << QVariant::Int << true << false
                                                    << QVariant(QVariant::Int) << rounded;
         QTest::newRow("word for an int") << u("abc") << QVariant::ULongLong << false << true

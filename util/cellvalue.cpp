@@ -98,6 +98,18 @@ bool roundedInteger(double x, QVariant::Type type, QVariant &value)
     return value.convert(int(type));
 }
 
+// The text is a number by the default or the C locale's reading.
+bool readsAsNumber(const QString &text)
+{
+    for (const QLocale &locale : {QLocale(), QLocale::c()}) {
+        bool ok = false;
+        locale.toDouble(text, &ok);
+        if (ok)
+            return true;
+    }
+    return false;
+}
+
 bool isZeroDateTime(const QDate &date, const QTime &time)
 {
     return date == zeroDate && time.hour() == 0 && time.minute() == 0 && time.second() == 0
@@ -175,9 +187,11 @@ bool textToVariant(const QString &text, QVariant::Type type, QVariant &value,
 
     // A real for an integer column: rounded when allowed and inside the type's range, else
     // refused (a text that is no number at all stays a null value unless reals are allowed).
+    // A number the library's real reading does not take (".4", "07e77", digits past every
+    // range) is still a number, never a null value reported as success.
     double x = 0;
     const bool isReal = parseLocaleFloat(text, &x);
-    if (!isReal && !roundReals)
+    if (!isReal && !roundReals && !readsAsNumber(text))
         return true;
     if (isReal && roundReals && roundedInteger(x, type, value))
         return true;
