@@ -127,11 +127,16 @@ private slots:
 
         // Close as a window manager does: WM_DELETE_WINDOW through wmctrl (openbox runs).
         // The report can be written before the window is mapped: wait for it to show.
+        // The search runs once a turn and its answer is kept: the window manager may still be
+        // reparenting the window, and a second search in the same turn can come back empty.
         QString win;
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            !(win = run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(proc.processId())})
-                        .section('\n', 0, 0)).isEmpty(),
-            "no window of the program", 20000);
+        const auto findWindow = [&] {
+            if (win.isEmpty())
+                win = run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(proc.processId())})
+                          .section('\n', 0, 0);
+            return !win.isEmpty();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(findWindow(), "no window of the program", 20000);
         QTest::qWait(300);
         QProcess::execute("wmctrl", {"-i", "-c", win});
         QVERIFY2(proc.waitForFinished(30000), "the program did not end on the close request");
