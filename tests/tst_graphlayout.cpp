@@ -1,6 +1,7 @@
 // Geometry of the timeline graph and the scene items made from it.
 #include "graphfixture.h"
 #include "graphlayout.h"
+#include "graphpaint.h"
 
 #include <QBrush>
 #include <QGraphicsLineItem>

@@ -2,7 +2,7 @@
 #include "mainu.h"
 
 #include "dbthread.h"
-#include "graphlayout.h"
+#include "graphpaint.h"
 #include "graphview.h"
 #include "tabpages.h"
 #include "ui_mainu.h"

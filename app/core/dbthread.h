@@ -11,7 +11,8 @@
 #include "resulttree.h"
 
 // Where a refresh puts what it read: the result tree, the views' up-to-date flags and the
-// error state. By default these are the main window's members of the same names.
+// error state. Whoever starts the worker owns them (the main window: its members of the same
+// names) and hands them over through output before the start.
 struct RefreshOutput
 {
     QVector<StationEntry> *stations = nullptr;
@@ -34,10 +35,9 @@ public:
     int periodUnit = 0;
     QString odbc, user, password;
 
-    // When set before the start, the refresh writes here instead of into the main window.
+    // Set before the start: where the refresh writes. Without it (or with a member missing)
+    // a run does nothing.
     RefreshOutput *output = nullptr;
-
-    // Seconds an unreachable server may take to refuse a login.
 
 signals:
     void logg(QString text, char level);

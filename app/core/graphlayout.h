@@ -1,7 +1,7 @@
 #pragma once
 // The timeline graph as geometry: one row of bars per channel, x in seconds from the moment of
 // drawing (negative in the past), y in pixels from the top. Computed without any widget; the main
-// window only hands the result to its scene.
+// window only hands the result to its scene (graphpaint.h).
 
 #include "resulttree.h"
 
@@ -10,10 +10,6 @@
 #include <QLineF>
 #include <QRectF>
 #include <QVector>
-
-#include <functional>
-
-class QGraphicsScene;
 
 // One rectangle of a bar: in the check's state colour, or light grey for the time beyond the
 // staleness limit.
@@ -39,7 +35,3 @@ struct GraphLayout
 // staleLimit is in seconds; times are compared as UTC moments.
 GraphLayout layoutGraph(const QVector<StationEntry> &stations, const QDateTime &now,
                         qint64 staleLimit, int viewIndex);
-
-// Adds the layout's rectangles (solid, default outline) and lines (default pen) to scene.
-void paintGraph(QGraphicsScene &scene, const GraphLayout &layout,
-                const std::function<QColor(int)> &stateColour);

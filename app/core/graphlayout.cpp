@@ -1,9 +1,5 @@
 #include "graphlayout.h"
 
-#include <QBrush>
-#include <QGraphicsScene>
-#include <QPen>
-
 namespace {
 
 double secondsBetween(const QDateTime &from, const QDateTime &to)
@@ -78,17 +74,4 @@ GraphLayout layoutGraph(const QVector<StationEntry> &stations, const QDateTime &
     for (double x = out.maxX; x >= out.minX; x -= 120)
         out.gridLines.append(QLineF(x, 0, x, out.bottom));
     return out;
-}
-
-void paintGraph(QGraphicsScene &scene, const GraphLayout &layout,
-                const std::function<QColor(int)> &stateColour)
-{
-    for (const GraphRect &r : layout.rects) {
-        const QColor colour = r.stale ? QColor(Qt::lightGray) : stateColour(r.state);
-        scene.addRect(r.rect, QPen(), QBrush(colour, Qt::SolidPattern));
-    }
-    for (const QLineF &line : layout.separators)
-        scene.addLine(line);
-    for (const QLineF &line : layout.gridLines)
-        scene.addLine(line);
 }

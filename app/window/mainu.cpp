@@ -67,6 +67,8 @@ Mainu::Mainu(QWidget *parent) : QMainWindow(parent, Qt::WindowFlags()), ui(new U
     connect(ui->gv, &QGraphicsView_m::updated, this, &Mainu::scupdated);
 
     thread = new dbthread();
+    refreshOutput = RefreshOutput{&stations, &graphOk, &treeOk, &htmlOk, &dbError, &errorText, &errorQuery};
+    thread->output = &refreshOutput;
     connect(thread, &QThread::finished, this, &Mainu::dbthfin);
     connect(thread, &dbthread::logg, this, &Mainu::logg);
 

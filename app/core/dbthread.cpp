@@ -8,7 +8,6 @@
 
 #include "epochtime.h"
 #include "gapcount.h"
-#include "mainu.h"
 #include "sqlexec.h"
 
 namespace {
@@ -49,14 +48,7 @@ QString fileListStatement(bool anyUnknownLocation)
 
 bool dbthread::resolveOutput()
 {
-    if (output)
-        out = *output;
-    else if (mainWindow)
-        out = RefreshOutput{&mainWindow->stations, &mainWindow->graphOk, &mainWindow->treeOk,
-                            &mainWindow->htmlOk,   &mainWindow->dbError, &mainWindow->errorText,
-                            &mainWindow->errorQuery};
-    else
-        out = RefreshOutput();
+    out = output ? *output : RefreshOutput();
     return out.stations && out.graphOk && out.treeOk && out.htmlOk && out.dbError && out.errorText
            && out.errorQuery;
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 
 #include "commandline.h"
+#include "dbthread.h"
 #include "resulttree.h"
 
 class QAction;
@@ -24,7 +25,6 @@ class QTimerEvent;
 class QWidget;
 class TabPages;
 class Ui_Mainu;
-class dbthread;
 
 // Connection and report settings of the main window.
 struct MainSettings
@@ -73,6 +73,8 @@ public:
     std::atomic<bool> dbError{false};
     QString errorText;
     QString errorQuery;
+    // The members above that the worker writes, handed to it at its creation.
+    RefreshOutput refreshOutput;
     QStringList pendingLog;
 
     // Report path: sets htmlFile ("/" separators) and htmlBase (without the extension).
