@@ -123,6 +123,11 @@ private slots:
     void reportAfterTheOtherViews_data();
     void reportAfterTheOtherViews();
     void reportWaitsForARefreshStartedMeanwhile();
+    void reportInSlices();
+    void reportStartsAgainOnNewInput_data();
+    void reportStartsAgainOnNewInput();
+    void reportDroppedWhenARefreshStarts();
+    void reportDueAtCloseIsWritten();
 };
 
 void tst_viewswindow::initTestCase()
@@ -586,6 +591,151 @@ void tst_viewswindow::reportWaitsForARefreshStartedMeanwhile()
     QTRY_VERIFY(w->htmlOk);
     const QString main = readPage(mainFile());
     QVERIFY2(main.contains("<td><b>NEW&nbsp;:</td>\n") && !main.contains("ARU"), qPrintable(main));
+}
+
+namespace {
+
+// 40 channels of one check each: enough for a report of many slices.
+QVector<StationEntry> manyChannels(const QString &prefix = "S")
+{
+    QVector<StationEntry> st;
+    for (int i = 0; i < 40; ++i)
+        addChannel(st, prefix + QString::number(100 + i), "00", "BHZ", 0, 0,
+                   {check(utc(2026, 12, 14, 10, 0, 0), i % 2)});
+    return st;
+}
+
+// The event loop once at a time until page exists; false when it never comes.
+bool turnUntilExists(const QString &page)
+{
+    for (int i = 0; i < 10000 && !QFile::exists(page); ++i)
+        QCoreApplication::processEvents();
+    return QFile::exists(page);
+}
+
+// Removes the report's pages that earlier tests left.
+void removePages(const QString &dir)
+{
+    for (const QString &name : QDir(dir).entryList({"*.htm"}, QDir::Files))
+        QFile::remove(dir + QLatin1Char('/') + name);
+}
+
+QStringList temporaryFiles(const QString &dir)
+{
+    return QDir(dir).entryList({"*.tmp"}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+void tst_viewswindow::reportInSlices()
+{
+    // After a refresh the report is written a page a slice (at the smallest budget), the event
+    // loop running between the slices; the pages are those writeHtml writes at once.
+    removePages(dir.dir.path());
+    w->htmlSliceMs = 0;
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start();
+    loadResult(manyChannels());
+    w->dbthfin();
+    QTRY_VERIFY(w->htmlOk);
+    ticker.stop();
+    w->htmlSliceMs = 20;
+    QVERIFY2(turns >= 40, qPrintable(QString::number(turns)));
+    QVERIFY(!w->htmlWriter);
+    QVERIFY(temporaryFiles(dir.dir.path()).isEmpty());
+    const QByteArray sliced = readFileBytes(mainFile());
+    const QByteArray lastPage = readFileBytes(w->mainSettings.htmlBase + "39.htm");
+    QVERIFY(sliced.contains("<td><b>S139&nbsp;:</td>\n"));
+
+    w->htmlOk = false;
+    w->writeHtml();
+    QCOMPARE(readFileBytes(mainFile()), sliced);
+    QCOMPARE(readFileBytes(w->mainSettings.htmlBase + "39.htm"), lastPage);
+}
+
+void tst_viewswindow::reportStartsAgainOnNewInput_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("head tags switched off") << "htmhead";
+    QTest::newRow("a new tree") << "tree";
+    QTest::newRow("a swatch colour") << "swatch";
+}
+
+void tst_viewswindow::reportStartsAgainOnNewInput()
+{
+    // A change that makes the report stale while it is being written starts it again: what
+    // ends up in place is the report of the new input.
+    QFETCH(QString, change);
+    removePages(dir.dir.path());
+    w->htmlSliceMs = 0;
+    loadResult(manyChannels());
+    w->dbthfin();
+    QVERIFY(turnUntilExists(w->mainSettings.htmlBase + "0.htm"));
+    QVERIFY(!QFile::exists(mainFile()));
+    QVERIFY(w->htmlWriter);
+    if (change == "htmhead") {
+        w->ui->htmhead->setChecked(false);
+    } else if (change == "tree") {
+        loadResult(manyChannels("N"));
+        w->dbthfin();
+    } else {
+        w->setSwatchColor(w->ui->c_green, QColor(1, 2, 3));
+    }
+    QTRY_VERIFY(w->htmlOk);
+    w->htmlSliceMs = 20;
+    const QString main = readPage(mainFile());
+    if (change == "htmhead")
+        QVERIFY(!main.contains("<html>"));
+    else
+        QVERIFY(main.startsWith("<html>"));
+    QCOMPARE(main.contains("<td><b>N100&nbsp;:</td>"), change == "tree");
+    QCOMPARE(main.contains("<td><b>S100&nbsp;:</td>"), change != "tree");
+    QCOMPARE(main.contains("bgcolor=#010203"), change == "swatch");
+    QVERIFY(temporaryFiles(dir.dir.path()).isEmpty());
+}
+
+void tst_viewswindow::reportDroppedWhenARefreshStarts()
+{
+    // A refresh that starts while the report is being written owns the tree: the report stops
+    // (the old main page stays, no temporary file is left) and follows that refresh's end.
+    removePages(dir.dir.path());
+    w->htmlSliceMs = 0;
+    QVERIFY(writeFileBytes(mainFile(), "old"));
+    loadResult(manyChannels());
+    w->dbthfin();
+    QVERIFY(turnUntilExists(w->mainSettings.htmlBase + "0.htm"));
+    w->thread->busy = true; // as a start of the worker sets it
+    QTest::qWait(50);
+    const bool dropped = !w->htmlWriter && !w->htmlOk && readFileBytes(mainFile()) == "old"
+                         && temporaryFiles(dir.dir.path()).isEmpty();
+    w->thread->busy = false;
+    QVERIFY(dropped);
+    loadResult(manyChannels("N"));
+    w->dbthfin();
+    QTRY_VERIFY(w->htmlOk);
+    w->htmlSliceMs = 20;
+    QVERIFY(readPage(mainFile()).contains("<td><b>N139&nbsp;:</td>"));
+}
+
+void tst_viewswindow::reportDueAtCloseIsWritten()
+{
+    // Closing the window while a report is due or half written writes it whole first. (The
+    // last test: it ends the test's window.)
+    removePages(dir.dir.path());
+    w->htmlSliceMs = 0;
+    loadResult(manyChannels());
+    w->dbthfin();
+    QVERIFY(turnUntilExists(w->mainSettings.htmlBase + "0.htm"));
+    QVERIFY(!QFile::exists(mainFile()));
+    const QString base = w->mainSettings.htmlBase;
+    delete w;
+    w = nullptr;
+    QVERIFY(readPage(mainFile()).contains("<td><b>S139&nbsp;:</td>"));
+    QVERIFY(QFile::exists(base + "39.htm"));
+    QVERIFY(temporaryFiles(dir.dir.path()).isEmpty());
 }
 
 QTEST_MAIN(tst_viewswindow)

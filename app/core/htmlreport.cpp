@@ -243,6 +243,19 @@ void PageWriter::append(QString &page, const QString &sta, const QString &lcode,
 
 } // namespace
 
+bool operator==(const ReportOptions &a, const ReportOptions &b)
+{
+    const auto same = [](const SwatchColors &x, const SwatchColors &y) {
+        return x.green == y.green && x.yellow == y.yellow && x.red == y.red && x.azure == y.azure
+               && x.gray == y.gray;
+    };
+    return a.htmlFile == b.htmlFile && a.htmlBase == b.htmlBase && a.odbc == b.odbc && a.view == b.view
+           && a.choice == b.choice && a.onlyNoData == b.onlyNoData && a.headTags == b.headTags
+           && a.mainColumns == b.mainColumns && a.checkColumns == b.checkColumns
+           && a.autoRefresh == b.autoRefresh && a.refreshSeconds == b.refreshSeconds
+           && same(a.colors, b.colors) && pageCodec(a) == pageCodec(b);
+}
+
 QString htmlEscape(const QString &text)
 {
     const QChar *const begin = text.constData();
@@ -342,19 +355,59 @@ struct ListedChannel
 
 } // namespace
 
-bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
-                 const ReportOptions &options)
+// The report being written: its own copy of the tree and the options, the main page's temporary
+// file, and where the walk over the main grid stands.
+struct ReportWriter::State
 {
-    QTextCodec *codec = pageCodec(options);
-    PageFile main(options.htmlFile);
-    if (!main.open())
-        return false;
+    State(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+          const ReportOptions &options)
+        : stations(stations), dbError(dbError), errorText(errorText), options(options),
+          codec(pageCodec(this->options)), main(this->options.htmlFile), pages(this->options),
+          columns(this->options.mainColumns < 1 ? 1 : this->options.mainColumns)
+    {
+    }
 
-    if (dbError)
-        return main.commit(codec->fromUnicode(errorPageText(errorText, options)));
+    void begin();
+    void writeCell();
+    void finish();
 
-    PageWriter pages(options);
-    QString text = mainPageHead(options);
+    const QVector<StationEntry> stations;
+    const bool dbError;
+    const QString errorText;
+    const ReportOptions options;
+    QTextCodec *const codec;
+    PageFile main;
+    PageWriter pages;
+    const int columns;
+
+    bool begun = false;
+    bool finished = false;
+    bool succeeded = false;
+    QString text;                // the main page so far
+    QVector<ListedChannel> listed;
+    QVector<int> order;
+    int position = 0;            // the next position of the main grid
+    int cells = 0;
+    int pageNumber = 0;
+    QString page;
+};
+
+// Opens the main page's temporary file (without it nothing is written), writes the error page
+// after a failed refresh, or lists the channels and starts the main page's text.
+void ReportWriter::State::begin()
+{
+    begun = true;
+    if (!main.open()) {
+        finished = true;
+        return;
+    }
+    if (dbError) {
+        succeeded = main.commit(codec->fromUnicode(errorPageText(errorText, options)));
+        finished = true;
+        return;
+    }
+
+    text = mainPageHead(options);
     text += QStringLiteral("Статистика данных волновых форм (ODBC: ") + htmlEscape(options.odbc)
             + QLatin1Char(')');
     if (!stations.isEmpty() && !stations.at(0).locations.isEmpty()
@@ -365,7 +418,6 @@ bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QStr
     }
     text += QStringLiteral("<br><br>\n") + QString::fromUtf8(tableStart);
 
-    QVector<ListedChannel> listed;
     for (int i = 0; i < stations.size(); ++i) {
         const StationEntry &st = stations.at(i);
         for (int j = 0; j < st.locations.size(); ++j) {
@@ -377,60 +429,61 @@ bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QStr
             }
         }
     }
+    order = columnMajorOrder(listed.size(), columns);
+}
 
-    const int columns = options.mainColumns < 1 ? 1 : options.mainColumns;
-    const int n = listed.size();
-    const QVector<int> order = columnMajorOrder(n, columns);
-    int cells = 0;
-    int pageNumber = 0;
-    QString page;
-    for (int p = 0; p < n; ++p) {
-        const ListedChannel &c = listed.at(order.at(p));
-        const ChannelEntry &channel = *c.channel;
-        const QString gap = channelGapText(channel);
-        ++cells;
-        text += cells == 1 ? QLatin1String("<tr>\n") : QLatin1String("<td>&nbsp;&nbsp;</td>\n");
-        text += QLatin1String("<td");
-        if (!channel.checks.isEmpty()) {
-            text += QLatin1String(" bgcolor=");
-            text += pages.colorName(
-                channelViewColor(options.colors, channel.checks, options.view, options.choice).background);
-        }
-
-        bool linked = false;
-        const QString pagePath = channelPagePath(options.htmlBase, pageNumber);
-        PageFile file(pagePath);
-        if (file.open()) {
-            page.resize(0);
-            pages.append(page, *c.sta, *c.lcode, channel, gap);
-            linked = file.commit(codec->fromUnicode(page));
-        }
-
-        text += QLatin1String(">&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>");
-        text += htmlEscape(*c.sta);
-        text += QLatin1String("&nbsp;:</td>\n<td>");
-        text += htmlEscape(channel.chan);
-        text += QLatin1String("&nbsp;:</td>\n<td>");
-        text += htmlEscape(locationText(*c.lcode));
-        text += QLatin1String("</td>\n<td>");
-        if (linked) {
-            text += QLatin1String("<a href=\"");
-            // Pages lie beside the main page and are linked by their file name alone.
-            text += QLatin1String(QUrl::toPercentEncoding(QFileInfo(pagePath).fileName()));
-            text += QLatin1String("\">");
-            text += gap;
-            text += QLatin1String("</a>");
-            ++pageNumber;
-        } else {
-            text += gap;
-        }
-        text += QLatin1String("</td>\n");
-        if (cells == columns) {
-            text += QLatin1String("</tr>\n");
-            cells = 0;
-        }
+// The main grid's cell at the current position, with its channel's page.
+void ReportWriter::State::writeCell()
+{
+    const ListedChannel &c = listed.at(order.at(position++));
+    const ChannelEntry &channel = *c.channel;
+    const QString gap = channelGapText(channel);
+    ++cells;
+    text += cells == 1 ? QLatin1String("<tr>\n") : QLatin1String("<td>&nbsp;&nbsp;</td>\n");
+    text += QLatin1String("<td");
+    if (!channel.checks.isEmpty()) {
+        text += QLatin1String(" bgcolor=");
+        text += pages.colorName(channelViewColor(options.colors, channel.checks, options.view, options.choice).background);
     }
-    const int rest = n % columns;
+
+    bool linked = false;
+    const QString pagePath = channelPagePath(options.htmlBase, pageNumber);
+    PageFile file(pagePath);
+    if (file.open()) {
+        page.resize(0);
+        pages.append(page, *c.sta, *c.lcode, channel, gap);
+        linked = file.commit(codec->fromUnicode(page));
+    }
+
+    text += QLatin1String(">&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>");
+    text += htmlEscape(*c.sta);
+    text += QLatin1String("&nbsp;:</td>\n<td>");
+    text += htmlEscape(channel.chan);
+    text += QLatin1String("&nbsp;:</td>\n<td>");
+    text += htmlEscape(locationText(*c.lcode));
+    text += QLatin1String("</td>\n<td>");
+    if (linked) {
+        text += QLatin1String("<a href=\"");
+        // Pages lie beside the main page and are linked by their file name alone.
+        text += QLatin1String(QUrl::toPercentEncoding(QFileInfo(pagePath).fileName()));
+        text += QLatin1String("\">");
+        text += gap;
+        text += QLatin1String("</a>");
+        ++pageNumber;
+    } else {
+        text += gap;
+    }
+    text += QLatin1String("</td>\n");
+    if (cells == columns) {
+        text += QLatin1String("</tr>\n");
+        cells = 0;
+    }
+}
+
+// Pads the last row and puts the main page in place.
+void ReportWriter::State::finish()
+{
+    const int rest = listed.size() % columns;
     if (rest != 0) {
         for (int p = rest; p < columns; ++p) {
             text += QLatin1String("<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n"
@@ -443,5 +496,57 @@ bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QStr
         }
     }
     text += QStringLiteral("</table>") + pageFooter(options);
-    return main.commit(codec->fromUnicode(text));
+    succeeded = main.commit(codec->fromUnicode(text));
+    finished = true;
+}
+
+ReportWriter::ReportWriter(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+                           const ReportOptions &options)
+    : d(new State(stations, dbError, errorText, options))
+{
+}
+
+ReportWriter::~ReportWriter() = default;
+
+bool ReportWriter::writeSome(const QDeadlineTimer &deadline)
+{
+    if (!d->begun) {
+        d->begin();
+        if (d->finished || deadline.hasExpired())
+            return d->finished;
+    }
+    while (!d->finished) {
+        if (d->position < d->listed.size())
+            d->writeCell();
+        else
+            d->finish();
+        if (deadline.hasExpired())
+            break;
+    }
+    return d->finished;
+}
+
+bool ReportWriter::isFor(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+                         const ReportOptions &options) const
+{
+    return stations.constData() == d->stations.constData() && stations.size() == d->stations.size()
+           && dbError == d->dbError && errorText == d->errorText && options == d->options;
+}
+
+bool ReportWriter::isFinished() const
+{
+    return d->finished;
+}
+
+bool ReportWriter::succeeded() const
+{
+    return d->succeeded;
+}
+
+bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+                 const ReportOptions &options)
+{
+    ReportWriter writer(stations, dbError, errorText, options);
+    writer.writeSome(QDeadlineTimer(QDeadlineTimer::Forever));
+    return writer.succeeded();
 }

@@ -7,8 +7,11 @@
 #include "resulttree.h"
 #include "viewrules.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QVector>
+
+#include <memory>
 
 class QTextCodec;
 
@@ -28,6 +31,9 @@ struct ReportOptions
     SwatchColors colors;
     QTextCodec *codec = nullptr; // page code page; windows-1251 when null
 };
+
+bool operator==(const ReportOptions &a, const ReportOptions &b);
+inline bool operator!=(const ReportOptions &a, const ReportOptions &b) { return !(a == b); }
 
 // &, <, > and " as character references; everything else unchanged.
 QString htmlEscape(const QString &text);
@@ -61,3 +67,33 @@ QString channelPagePath(const QString &htmlBase, int number);
 // number passes to the next channel. No temporary file is left behind.
 bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
                  const ReportOptions &options);
+
+// The same report written a few pages at a time, so that the caller's event loop can run between
+// the parts. The writer works on its own copy of the tree and the options. Pages are put in place
+// one by one as above, the main page last; a writer dropped before it has finished leaves the
+// pages it has put in place and the old main page, and no temporary file.
+class ReportWriter
+{
+public:
+    ReportWriter(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+                 const ReportOptions &options);
+    ~ReportWriter();
+    ReportWriter(const ReportWriter &) = delete;
+    ReportWriter &operator=(const ReportWriter &) = delete;
+
+    // Writes pages until the report is finished or the deadline has passed, at least one step
+    // (the start, a page, or the main page) a call. True once the report is finished (written,
+    // or given up when the main page could not be made).
+    bool writeSome(const QDeadlineTimer &deadline);
+    // The report is made of this input: the same tree (shared, not merely equal), error state
+    // and options.
+    bool isFor(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+               const ReportOptions &options) const;
+    bool isFinished() const;
+    // The main page is in place.
+    bool succeeded() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};

@@ -15,6 +15,7 @@
 
 #include "commandline.h"
 #include "dbthread.h"
+#include "htmlreport.h"
 #include "resulttree.h"
 
 class QAction;
@@ -112,8 +113,16 @@ public:
     // Graph view.
     void drawGraph(bool keepScene);
 
-    // HTML report.
+    // HTML report: writeHtml writes it whole; writeHtmlSlice goes on with the report of
+    // refreshViews for about budgetMs (the whole rest when negative) and has htmlTimer call it
+    // again until the report is finished; finishHtmlReport writes a report still due at once.
     void writeHtml();
+    ReportOptions reportOptions();
+    void writeHtmlSlice(qint64 budgetMs);
+    void finishHtmlReport();
+    std::unique_ptr<ReportWriter> htmlWriter;
+    QTimer *htmlTimer = nullptr;
+    qint64 htmlSliceMs = 20;
 
     // Log list and log file.
     void addLogLine(const QString &line, Qt::GlobalColor colour, bool bold);

@@ -77,20 +77,13 @@ void Mainu::refreshViews(bool keepScene)
         drawGraph(keepScene);
     fillTree();
     // The report follows once the event loop has run again (input, painting and the timers due
-    // first), so that the window answers between a large tree or graph and a large report. A
-    // zero timer, not a queued call: the event loop delivers a queued call before the timers
+    // first), and is written in slices with the event loop running between them, so that the
+    // window answers between a large tree or graph and a large report and during the report.
+    // A zero timer, not a queued call: the event loop delivers a queued call before the timers
     // that fell due meanwhile. A refresh that starts in between owns the tree: the report then
     // waits for that refresh's end.
-    if (mainSettings.crhtml && !htmlOk) {
-        QTimer *later = new QTimer(this);
-        later->setSingleShot(true);
-        connect(later, &QTimer::timeout, this, [this, later] {
-            later->deleteLater();
-            if (started && thread && !thread->busy)
-                writeHtml();
-        });
-        later->start(0);
-    }
+    if (mainSettings.crhtml && !htmlOk)
+        htmlTimer->start();
 }
 
 void Mainu::restartAutoUpdate()
