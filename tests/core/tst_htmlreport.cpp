@@ -2,6 +2,7 @@
 // column-major grid, page numbering, escaping and the files' code page.
 #include "formatsettings.h"
 #include "htmlreport.h"
+#include "programdir.h"
 #include "viewfixture.h"
 
 #include <QDir>
@@ -65,12 +66,6 @@ const char *const H2 =
     "<meta http-equiv=\"content-type\" content=\"text/html; charset=Windows-1251\">\n</head>\n<body>\n";
 const char *const F = "\n</body>\n</html>";
 const char *const BACK = "<a href=\"javascript:history.go(-1)\">Назад</a>";
-
-bool writeFileBytesTo(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // The grid of a main page as rows of station codes, "-" for a padding cell.
 QStringList gridRows(const QString &page)
@@ -530,7 +525,7 @@ void tst_htmlreport::pagesThatCannotBeWrittenWhole()
     options.mainColumns = 1;
     // Old pages of an earlier report: page 2 is the one no channel of this report reaches.
     for (const char *name : {"rep.htm", "rep2.htm"})
-        QVERIFY(writeFileBytesTo(dir.filePath(name), "old page"));
+        QVERIFY(writeFileBytes(dir.filePath(name), "old page"));
     const auto limited = [&](rlim_t bytes, bool dbError) {
         rlimit saved;
         getrlimit(RLIMIT_FSIZE, &saved);
@@ -554,7 +549,7 @@ void tst_htmlreport::pagesThatCannotBeWrittenWhole()
     QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm", "rep1.htm", "rep2.htm"}));
 
     // Below the size of the main page itself: it is not put in place, the old one stays.
-    QVERIFY(writeFileBytesTo(mainFile(), "old page"));
+    QVERIFY(writeFileBytes(mainFile(), "old page"));
     QVERIFY(!limited(512, false));
     QVERIFY(!limited(64, true));
     QCOMPARE(readPage(mainFile()), QString("old page"));
@@ -615,11 +610,11 @@ void tst_htmlreport::pagesKeepTheirPermissions()
 #else
     // A new page gets the mode of any new file; a page that replaces another keeps the old
     // page's mode, as a page rewritten in place would.
-    QVERIFY(writeFileBytesTo(dir.filePath("fresh"), "x"));
+    QVERIFY(writeFileBytes(dir.filePath("fresh"), "x"));
     struct stat fresh;
     QCOMPARE(::stat(QFile::encodeName(dir.filePath("fresh")).constData(), &fresh), 0);
     QVERIFY(QFile::remove(dir.filePath("fresh")));
-    QVERIFY(writeFileBytesTo(dir.filePath("rep1.htm"), "old page"));
+    QVERIFY(writeFileBytes(dir.filePath("rep1.htm"), "old page"));
     QCOMPARE(::chmod(QFile::encodeName(dir.filePath("rep1.htm")).constData(), 0604), 0);
     QVERIFY(writeReport(smallFixture(), false, QString(), options));
     const auto mode = [&](const char *name) {

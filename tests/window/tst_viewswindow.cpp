@@ -5,7 +5,7 @@
 #include "mainfixture.h"
 #include "formatsettings.h"
 #include "mainu.h"
-#include "messages.h"
+#include "messagerecorder.h"
 #include "qbuttonframe.h"
 #include "tabpages.h"
 #include "ui_mainu.h"
@@ -48,24 +48,6 @@ QVector<StationEntry> fixture()
     addChannel(st, "OBN", "10", "LHZ", -2, 0, {});
     addChannel(st, "GRN", "00", "BHZ", 0, 0, {check(utc(2026, 12, 14, 10, 0, 0), 1)});
     return st;
-}
-
-struct Captured
-{
-    QString text;
-    int type = -1;
-    int buttons = -1;
-    int calls = 0;
-};
-Captured captured;
-
-int captureMessage(QWidget *, QString text, int type, int buttons)
-{
-    captured.text = text;
-    captured.type = type;
-    captured.buttons = buttons;
-    ++captured.calls;
-    return 1024;
 }
 
 QStringList topLines(QTreeWidget *tree)
@@ -129,7 +111,7 @@ void tst_viewswindow::initTestCase()
 {
     QVERIFY(odbcDir.isValid());
     startTestProgram(odbcDir);
-    appDir = dir.dir.path() + QLatin1Char('/'); // start-up pointed it at the test's own directory
+    dir.makeCurrent(); // start-up pointed appDir at the test's own directory
     // Fixed short formats, so that the texts below read the same under every locale.
     localeFormat.shortDateFormat = "dd.MM.yyyy";
     localeFormat.shortTimeFormat = "HH:mm:ss";
@@ -143,7 +125,6 @@ void tst_viewswindow::initTestCase()
 void tst_viewswindow::cleanupTestCase()
 {
     delete w;
-    messageHook = defaultMessage;
 }
 
 void tst_viewswindow::init()
@@ -470,14 +451,12 @@ void tst_viewswindow::colourDialog()
 
 void tst_viewswindow::helpMessage()
 {
-    captured = Captured();
-    messageHook = captureMessage;
+    MessageRecorder shown;
     QTest::mouseClick(w->ui->pushButton_8, Qt::LeftButton);
-    messageHook = defaultMessage;
-    QCOMPARE(captured.calls, 1);
-    QCOMPARE(captured.type, 3);
-    QCOMPARE(captured.buttons, 1024);
-    QCOMPARE(captured.text,
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].type, 3);
+    QCOMPARE(shown[0].buttons, 1024);
+    QCOMPARE(shown[0].text,
              QString("<b>Цвет последней проверки</b><br>Строка \"станция:канал:lcode\" будет выделена тем же "
                      "цветом, что и последняя строка подробной статистики для этой \"станция:канал:lcode\". Это "
                      "полезно, когда нужно знать текущее состояние данных.<br><br><b>Жёлтый при ошибках или "
