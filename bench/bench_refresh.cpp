@@ -33,7 +33,7 @@
 #include "benchstats.h"
 #include "dbthread.h"
 #include "odbcenv.h"
-#include "../tests/refreshfixture.h"
+#include "refreshfixture.h"
 
 namespace {
 

@@ -5,8 +5,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "appglobals.h"
 #include "archive.h"
+#include "messagerecorder.h"
 #include "odbcenv.h"
+#include "programdir.h"
 #include "sqlscript.h"
 
 #include <cmath>
@@ -404,6 +407,66 @@ private slots:
             }
         }
         OdbcTestEnv::closeConnection("codes");
+    }
+
+    // A recorder answers in place of the box while it lives, and its end puts back the hook it
+    // found, an outer recorder's included.
+    void messageRecorderHooksAndRestores()
+    {
+        QVERIFY(messageHook == &defaultMessage);
+        QVERIFY(sqlErrorHook == &defaultMessage);
+        QWidget* const parent = reinterpret_cast<QWidget*>(0x10);
+        {
+            MessageRecorder outer(messageHook, 65536);
+            QCOMPARE(hookMessage(parent, "a", 2, 1024), 65536);
+            {
+                MessageRecorder inner;
+                QCOMPARE(hookMessage(nullptr, "b", 3, 4), 1024);
+                QCOMPARE(inner.texts(), QStringList{"b"});
+                QCOMPARE(inner[0].buttons, 4);
+            }
+            QCOMPARE(hookMessage(nullptr, "c", 1, 1024), 65536);
+            QCOMPARE(outer.texts(), (QStringList{"a", "c"}));
+            QCOMPARE(outer.texts(2), QStringList{"a"});
+            QCOMPARE(outer[0].parent, parent);
+            QCOMPARE(outer[1].type, 1);
+            QVERIFY(sqlErrorHook == &defaultMessage);
+            {
+                MessageRecorder failed(sqlErrorHook);
+                QCOMPARE(sqlErrorHook(nullptr, "select", 1, 1024), 1024);
+                QCOMPARE(failed.texts(), QStringList{"select"});
+            }
+            QCOMPARE(outer.size(), 2);
+            outer.clear();
+            QVERIFY(outer.isEmpty());
+        }
+        QVERIFY(messageHook == &defaultMessage);
+        QVERIFY(sqlErrorHook == &defaultMessage);
+    }
+
+    // Each program directory points appDir at itself; the ini names the data source first.
+    void programDirectory()
+    {
+        ProgramDir a;
+        QVERIFY(a.isValid());
+        QCOMPARE(appDir, a.path());
+        QVERIFY(a.path().endsWith('/'));
+        QCOMPARE(a.ini(), a.path() + "Perimonitor.ini");
+        {
+            ProgramDir b;
+            QCOMPARE(appDir, b.path());
+            QVERIFY(b.path() != a.path());
+            a.makeCurrent();
+            QCOMPARE(appDir, a.path());
+        }
+        QVERIFY(a.writeIni());
+        QCOMPARE(readFileBytes(a.ini()), QByteArray("[database]\nodbc=no-such-source\n\n[global]\n"));
+        QVERIFY(a.writeIni("writelog=true\n", "user=u\n", "pm"));
+        QCOMPARE(readFileBytes(a.ini()), QByteArray("[database]\nodbc=pm\nuser=u\n\n[global]\nwritelog=true\n"));
+        QVERIFY(writeFileBytes(a.path("log"), "\xe6\xf3\xf0\xed\xe0\xeb"));
+        QCOMPARE(a.readText("log"), QString::fromUtf8("журнал"));
+        QVERIFY(a.readText("missing").isEmpty());
+        QVERIFY(!writeFileBytes(a.path("no/such/folder"), "x"));
     }
 
     void expectedGapsByHand()

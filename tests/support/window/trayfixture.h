@@ -3,22 +3,21 @@
 // data source that does not exist, so the window's first refresh fails at once.
 #pragma once
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "appglobals.h"
 #include "mainu.h"
 #include "odbcenv.h"
+#include "programdir.h"
 #include "startup.h"
 
 struct TrayFixture
 {
     OdbcTestEnv* env = nullptr;
-    QTemporaryDir programDir;
+    ProgramDir program;
     Mainu* window = nullptr;
 
-    QString ini() const { return appDir + QStringLiteral("Perimonitor.ini"); }
+    QString ini() const { return program.ini(); }
 
     // Call from initTestCase; check with QVERIFY2(fixture.start(&why), ...).
     bool start(QString* why)
@@ -30,17 +29,15 @@ struct TrayFixture
             *why = env->errorString();
             return false;
         }
-        if (!programDir.isValid()) {
+        if (!program.isValid()) {
             *why = QStringLiteral("no temporary program directory");
             return false;
         }
-        appDir = programDir.path() + QLatin1Char('/');
-        QFile file(ini());
-        if (!file.open(QIODevice::WriteOnly) || file.write("[database]\nodbc=no-such-source\n") < 0) {
+        program.makeCurrent();
+        if (!program.writeIni()) {
             *why = QStringLiteral("cannot write ") + ini();
             return false;
         }
-        file.close();
         window = new Mainu;
         if (mainWindow != window) {
             *why = QStringLiteral("the window did not register itself as the main window");

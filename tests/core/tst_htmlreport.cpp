@@ -2,6 +2,7 @@
 // column-major grid, page numbering, escaping and the files' code page.
 #include "formatsettings.h"
 #include "htmlreport.h"
+#include "programdir.h"
 #include "viewfixture.h"
 
 #include <QDir>
@@ -65,18 +66,6 @@ const char *const H2 =
     "<meta http-equiv=\"content-type\" content=\"text/html; charset=Windows-1251\">\n</head>\n<body>\n";
 const char *const F = "\n</body>\n</html>";
 const char *const BACK = "<a href=\"javascript:history.go(-1)\">Назад</a>";
-
-QByteArray pageBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFileBytesTo(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // The grid of a main page as rows of station codes, "-" for a padding cell.
 QStringList gridRows(const QString &page)
@@ -540,7 +529,7 @@ void tst_htmlreport::pagesThatCannotBeWrittenWhole()
     options.mainColumns = 1;
     // Old pages of an earlier report: page 2 is the one no channel of this report reaches.
     for (const char *name : {"rep.htm", "rep2.htm"})
-        QVERIFY(writeFileBytesTo(dir.filePath(name), "old page"));
+        QVERIFY(writeFileBytes(dir.filePath(name), "old page"));
     const auto limited = [&](rlim_t bytes, bool dbError) {
         rlimit saved;
         getrlimit(RLIMIT_FSIZE, &saved);
@@ -564,7 +553,7 @@ void tst_htmlreport::pagesThatCannotBeWrittenWhole()
     QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm", "rep1.htm", "rep2.htm"}));
 
     // Below the size of the main page itself: it is not put in place, the old one stays.
-    QVERIFY(writeFileBytesTo(mainFile(), "old page"));
+    QVERIFY(writeFileBytes(mainFile(), "old page"));
     QVERIFY(!limited(512, false));
     QVERIFY(!limited(64, true));
     QCOMPARE(readPage(mainFile()), QString("old page"));
@@ -625,11 +614,11 @@ void tst_htmlreport::pagesKeepTheirPermissions()
 #else
     // A new page gets the mode of any new file; a page that replaces another keeps the old
     // page's mode, as a page rewritten in place would.
-    QVERIFY(writeFileBytesTo(dir.filePath("fresh"), "x"));
+    QVERIFY(writeFileBytes(dir.filePath("fresh"), "x"));
     struct stat fresh;
     QCOMPARE(::stat(QFile::encodeName(dir.filePath("fresh")).constData(), &fresh), 0);
     QVERIFY(QFile::remove(dir.filePath("fresh")));
-    QVERIFY(writeFileBytesTo(dir.filePath("rep1.htm"), "old page"));
+    QVERIFY(writeFileBytes(dir.filePath("rep1.htm"), "old page"));
     QCOMPARE(::chmod(QFile::encodeName(dir.filePath("rep1.htm")).constData(), 0604), 0);
     QVERIFY(writeReport(smallFixture(), false, QString(), options));
     const auto mode = [&](const char *name) {
@@ -661,7 +650,7 @@ void tst_htmlreport::writtenInSteps()
     QVERIFY(writeReport(smallFixture(), dbError, "failed <here>", options));
     QHash<QString, QByteArray> whole;
     for (const QString &name : files())
-        whole.insert(name, pageBytes(dir.filePath(name)));
+        whole.insert(name, readFileBytes(dir.filePath(name)));
     init();
     options.onlyNoData = onlyNoData;
 
@@ -678,14 +667,14 @@ void tst_htmlreport::writtenInSteps()
     QStringList names = files();
     QCOMPARE(names.size(), whole.size());
     for (const QString &name : names)
-        QVERIFY2(pageBytes(dir.filePath(name)) == whole.value(name), qPrintable(name));
+        QVERIFY2(readFileBytes(dir.filePath(name)) == whole.value(name), qPrintable(name));
 }
 
 void tst_htmlreport::writerDroppedHalfWay()
 {
     // A writer dropped before its end leaves the old main page and the pages it has put in
     // place, and no temporary file.
-    QVERIFY(writeFileBytesTo(mainFile(), "old main page"));
+    QVERIFY(writeFileBytes(mainFile(), "old main page"));
     {
         ReportWriter writer(smallFixture(), false, QString(), options);
         QVERIFY(!writer.writeSome(QDeadlineTimer(0))); // the start: the main page's temporary file
@@ -694,7 +683,7 @@ void tst_htmlreport::writerDroppedHalfWay()
         QVERIFY(!writer.succeeded());
     }
     QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm"}));
-    QCOMPARE(pageBytes(mainFile()), QByteArray("old main page"));
+    QCOMPARE(readFileBytes(mainFile()), QByteArray("old main page"));
 }
 
 void tst_htmlreport::writerKnowsItsInput()

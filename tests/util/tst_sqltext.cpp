@@ -5,27 +5,16 @@
 #include <QSqlRecord>
 
 #include "formatsettings.h"
-#include "messages.h"
+#include "messagerecorder.h"
 #include "odbcenv.h"
 #include "sqltext.h"
 
 // SQL text builders: literals, conditions and column lists.
-namespace {
-
-QVector<QPair<int, QString>> g_messages;
-
-int recordingHook(QWidget*, QString text, int type, int)
-{
-    g_messages.append({type, text});
-    return 1024;
-}
-
-} // namespace
-
 class TestSqlText : public QObject
 {
     Q_OBJECT
     OdbcTestEnv* env = nullptr;
+    MessageRecorder shown;
 
 private slots:
     void initTestCase()
@@ -52,12 +41,7 @@ private slots:
         OdbcTestEnv::closeConnection("sqlite");
         delete env;
     }
-    void init()
-    {
-        g_messages.clear();
-        messageHook = recordingHook;
-    }
-    void cleanup() { messageHook = defaultMessage; }
+    void init() { shown.clear(); }
 
     void quotedText_data()
     {
@@ -280,7 +264,7 @@ private slots:
         QString columns = "old";
         QVERIFY(copytablestruc(q, columns, dialect));
         QCOMPARE(columns, expected);
-        QCOMPARE(g_messages.size(), 0);
+        QCOMPARE(shown.size(), 0);
     }
 
     void unsupportedColumn()
@@ -291,9 +275,9 @@ private slots:
         QString columns;
         QVERIFY(!copytablestruc(q, columns, 1));
         QCOMPARE(columns, QString("a integer,x "));
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].first, 1);
-        QCOMPARE(g_messages[0].second,
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].type, 1);
+        QCOMPARE(shown[0].text,
                  QString("copytablestruc: операция прервана.\nТип данных \"\" в таблице не поддерживается!"));
     }
 

@@ -22,16 +22,10 @@ namespace {
 const QString UH = QStringLiteral("--------------- ПОЛЬЗОВАТЕЛЬСКИЕ ---------------");
 const QString SH = QStringLiteral("--------------- СИСТЕМНЫЕ ---------------");
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The value of key in [group] as the file holds it (windows-1251), without QSettings' cache.
 QString iniValue(const QString& path, const QString& group, const QString& key)
 {
-    const QString text = QTextCodec::codecForName("windows-1251")->toUnicode(fileBytes(path));
+    const QString text = QTextCodec::codecForName("windows-1251")->toUnicode(readFileBytes(path));
     QString current;
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
         const QString line = raw.trimmed();
@@ -244,7 +238,7 @@ private slots:
         QCOMPARE(iniValue(ini(), "global", "min_tray"), QStringLiteral("true"));
         QCOMPARE(iniValue(ini(), "global", "crhtml"), QStringLiteral("true"));
         QCOMPARE(iniValue(ini(), "global", "htmlfile"), QStringLiteral("D:/отчёты/zrd.htm"));
-        const QByteArray bytes = fileBytes(ini());
+        const QByteArray bytes = readFileBytes(ini());
         QVERIFY(!bytes.contains(password.toUtf8()));
         QVERIFY(!bytes.contains(QTextCodec::codecForName("windows-1251")->fromUnicode(password)));
         QVERIFY(!bytes.contains("secret"));
@@ -271,7 +265,7 @@ private slots:
             tsets first(window);
             child<QPushButton>(first, "pushButton")->click();
         }
-        const QByteArray before = fileBytes(ini());
+        const QByteArray before = readFileBytes(ini());
         QCOMPARE(storedPassword(), QStringLiteral("kept-pw"));
 
         tsets dialog(window);
@@ -291,7 +285,7 @@ private slots:
         QVERIFY(!s.min_tray);
         QVERIFY(s.crhtml);
         QCOMPARE(s.htmlFile, QStringLiteral("/keep/r.htm"));
-        QCOMPARE(fileBytes(ini()), before);
+        QCOMPARE(readFileBytes(ini()), before);
         QCOMPARE(storedPassword(), QStringLiteral("kept-pw"));
 
         tsets again(window);
@@ -347,7 +341,7 @@ private slots:
         QFETCH(bool, accept);
         setSources({}, {});
         setSaved(QString(), QString(), QString(), false, true, QStringLiteral("/old/r.htm"));
-        const QString chosen = QDir(fixture.programDir.path()).filePath(QStringLiteral("отчёт.htm"));
+        const QString chosen = fixture.program.path(QStringLiteral("отчёт.htm"));
         tsets dialog(window);
         QString caption, filter;
         bool seen = false;

@@ -13,7 +13,7 @@
 #include "dbthread.h"
 #include "mainfixture.h"
 #include "mainu.h"
-#include "messages.h"
+#include "messagerecorder.h"
 #include "odbcenv.h"
 #include "sqliterows.h"
 #include "startup.h"
@@ -22,23 +22,7 @@
 
 // The hidden test pages on the real main window: the window, thread and colour tests, the SQL
 // tests on QSQLITE and on the SQLite3 ODBC driver, and the CSV import behind its button.
-// Every message goes through messageHook, which the test replaces to see them.
 namespace {
-
-struct Message
-{
-    QWidget *parent;
-    QString text;
-    int type;
-    int buttons;
-};
-QVector<Message> g_messages;
-
-int recordMessage(QWidget *parent, QString text, int type, int buttons)
-{
-    g_messages.append({parent, text, type, buttons});
-    return 1024;
-}
 
 // Answers the next colour dialog: notes its colour at opening, then picks colour (or cancels
 // when it is invalid).
@@ -89,6 +73,8 @@ class TestTestPages : public QObject
 {
     Q_OBJECT
     OdbcTestEnv *env = nullptr;
+    // Every message goes through messageHook, which the test replaces to see them.
+    MessageRecorder messages;
     QString odbcFile;
     QTemporaryDir files;
 
@@ -102,7 +88,7 @@ class TestTestPages : public QObject
         if (!QTest::qWaitFor([&] { return w->thread->isFinished(); }, 20000))
             return nullptr;
         QCoreApplication::processEvents();
-        g_messages.clear();
+        messages.clear();
         return w;
     }
 
@@ -132,14 +118,12 @@ private slots:
                                          &err);
         QVERIFY2(!odbcFile.isEmpty(), qPrintable(err));
         QVERIFY(env->addSqliteDsn("pm_pages", odbcFile));
-        messageHook = recordMessage;
     }
     void cleanupTestCase()
     {
-        messageHook = defaultMessage;
         delete env;
     }
-    void init() { g_messages.clear(); }
+    void init() { messages.clear(); }
     void cleanup() { QVERIFY(!QSqlDatabase::contains(testConnectionName)); }
 
     // Each click adds one more 16 x 1 line frame of the window, 10 pixels above the button.
@@ -276,7 +260,7 @@ private slots:
         QCOMPARE(initial, colour);
         QCOMPARE(label->palette().brush(QPalette::Active, QPalette::Window).color(), colour);
         QCOMPARE(w->ui->label_17->text(), shown);
-        QVERIFY(g_messages.isEmpty());
+        QVERIFY(messages.isEmpty());
     }
 
     // The SQLite test on a fresh program directory: the file and tbl1 are made, then the
@@ -292,11 +276,11 @@ private slots:
 
         w->ui->pushButton_9->click();
         QVERIFY(QFile::exists(pd.path("_sqlite.db")));
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].text, QString("Table tbl1 successfully created!"));
-        QCOMPARE(g_messages[0].type, 3);
-        QCOMPARE(g_messages[0].buttons, 1024);
-        QCOMPARE(g_messages[0].parent, static_cast<QWidget *>(w.get()));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QString("Table tbl1 successfully created!"));
+        QCOMPARE(messages[0].type, 3);
+        QCOMPARE(messages[0].buttons, 1024);
+        QCOMPARE(messages[0].parent, static_cast<QWidget *>(w.get()));
         QCOMPARE(tb->columnCount(), 5);
         QCOMPARE(tb->rowCount(), 0);
         const QStringList h = headers(tb);
@@ -307,31 +291,31 @@ private slots:
         QCOMPARE(h[3], QString("f (double)"));
 
         // A statement that is no SELECT: its message, the table stays.
-        g_messages.clear();
+        messages.clear();
         w->ui->sql->setText("insert into tbl1 values (1, 'a', null, 1.5, '2012-03-05')");
         w->ui->pushButton_9->click();
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].text, QString("SQL successfully executed!"));
-        QCOMPARE(g_messages[0].type, 3);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QString("SQL successfully executed!"));
+        QCOMPARE(messages[0].type, 3);
         QCOMPARE(tb->columnCount(), 5);
         w->ui->sql->setText("insert into tbl1 values (2, null, 7, null, null)");
         w->ui->pushButton_9->click();
 
         // The table exists now: no creation message; nulls carry " NULL".
-        g_messages.clear();
+        messages.clear();
         w->ui->sql->setText("select id,s,i,f,d from tbl1 order by id");
         w->ui->pushButton_9->click();
-        QVERIFY(g_messages.isEmpty());
+        QVERIFY(messages.isEmpty());
         QCOMPARE(cells(tb), (QStringList{"1|a| NULL|1.5|2012-03-05", "2| NULL|7| NULL| NULL"}));
 
         // A failing statement: the error, the table as it was.
         w->ui->sql->setText("select nosuch from tbl1");
         w->ui->pushButton_9->click();
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].type, 1);
-        QVERIFY2(g_messages[0].text.startsWith("qact2:\n"), qPrintable(g_messages[0].text));
-        QVERIFY2(g_messages[0].text.contains("nosuch"), qPrintable(g_messages[0].text));
-        QVERIFY(g_messages[0].text.endsWith("\nselect nosuch from tbl1"));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].type, 1);
+        QVERIFY2(messages[0].text.startsWith("qact2:\n"), qPrintable(messages[0].text));
+        QVERIFY2(messages[0].text.contains("nosuch"), qPrintable(messages[0].text));
+        QVERIFY(messages[0].text.endsWith("\nselect nosuch from tbl1"));
         QCOMPARE(cells(tb).size(), 2);
     }
 
@@ -343,11 +327,11 @@ private slots:
         QVERIFY(w);
         w->ui->sql->setText("select * from missing");
         w->ui->pushButton_9->click();
-        QCOMPARE(g_messages.size(), 2);
-        QCOMPARE(g_messages[0].text, QString("Table tbl1 successfully created!"));
-        QCOMPARE(g_messages[1].type, 1);
-        QVERIFY(g_messages[1].text.startsWith("qact2:\n"));
-        QVERIFY(g_messages[1].text.endsWith("\nselect * from missing"));
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[0].text, QString("Table tbl1 successfully created!"));
+        QCOMPARE(messages[1].type, 1);
+        QVERIFY(messages[1].text.startsWith("qact2:\n"));
+        QVERIFY(messages[1].text.endsWith("\nselect * from missing"));
     }
 
     // A program directory where the database file cannot be made: the opendb2 message.
@@ -358,11 +342,11 @@ private slots:
         QVERIFY(w);
         QVERIFY(QDir().mkdir(pd.path("_sqlite.db"))); // a directory in the file's place
         w->ui->pushButton_9->click();
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].type, 1);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].type, 1);
         const QString start = "opendb2: Couldn't connect to database \"" + pd.path("_sqlite.db")
                               + "\" (connection \"sqlitecon\"). Error message: ";
-        QVERIFY2(g_messages[0].text.startsWith(start), qPrintable(g_messages[0].text));
+        QVERIFY2(messages[0].text.startsWith(start), qPrintable(messages[0].text));
     }
 
     void odbcTest_data()
@@ -402,13 +386,13 @@ private slots:
         w->ui->pushButton_10->click();
         QCOMPARE(cells(tb2), rows);
         if (message.isEmpty()) {
-            QVERIFY(g_messages.isEmpty());
+            QVERIFY(messages.isEmpty());
             QCOMPARE(headers(tb2), (QStringList{"id (int)", "name (QString)", "d (QDate)"}));
         } else {
-            QCOMPARE(g_messages.size(), 1);
-            QVERIFY2(g_messages[0].text.startsWith(message), qPrintable(g_messages[0].text));
-            QCOMPARE(g_messages[0].type, message.startsWith("SQL") ? 3 : 1);
-            QCOMPARE(g_messages[0].parent, static_cast<QWidget *>(w.get()));
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages[0].text.startsWith(message), qPrintable(messages[0].text));
+            QCOMPARE(messages[0].type, message.startsWith("SQL") ? 3 : 1);
+            QCOMPARE(messages[0].parent, static_cast<QWidget *>(w.get()));
         }
         QVERIFY(!QFile::exists(pd.path("_sqlite.db")));
     }
@@ -426,55 +410,55 @@ private slots:
         // Only the first line: the table is emptied, "All done!", `pro` keeps its text.
         w->ui->csv->setText(writeCsv("header.csv", {"id;name;d"}));
         w->ui->pushButton_11->click();
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].text, QString("All done!"));
-        QCOMPARE(g_messages[0].type, 3);
-        QCOMPARE(g_messages[0].buttons, 1024);
-        QCOMPARE(g_messages[0].parent, static_cast<QWidget *>(w.get()));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QString("All done!"));
+        QCOMPARE(messages[0].type, 3);
+        QCOMPARE(messages[0].buttons, 1024);
+        QCOMPARE(messages[0].parent, static_cast<QWidget *>(w.get()));
         QCOMPARE(w->ui->pro->text(), QString("before"));
         QVERIFY(odbcRows("select id, name from t").isEmpty());
 
-        g_messages.clear();
+        messages.clear();
         w->ui->csv->setText(writeCsv("rows.csv", {"\"id\";\"name\";\"d\"", "1;\"a;b\";5.3.2012", "2;;",
                                                   QString::fromUtf8("3;Север;05.03.2012")}));
         w->ui->pushButton_11->click();
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].text, QString("All done!"));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QString("All done!"));
         QCOMPARE(w->ui->pro->text(), QString("3"));
         QCOMPARE(odbcRows("select id, name from t order by id"),
                  (QStringList{"1|a;b", "2|<null>", QString::fromUtf8("3|Север")}));
 
         // A failing fifth line: the first four stay, the error is the one message.
-        g_messages.clear();
+        messages.clear();
         w->ui->csv->setText(writeCsv("bad.csv", {"id;name;d", "11;a;", "12;b;", "13;c;", "14;d;",
                                                  "15;e;2012-03-05", "16;f;"}));
         w->ui->pushButton_11->click();
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].text, QString("not QDate type: \"2012-03-05\""));
-        QCOMPARE(g_messages[0].type, 1);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QString("not QDate type: \"2012-03-05\""));
+        QCOMPARE(messages[0].type, 1);
         QCOMPARE(w->ui->pro->text(), QString("4"));
         QCOMPARE(odbcRows("select id, name from t order by id"),
                  (QStringList{"11|a", "12|b", "13|c", "14|d"}));
 
         // A quote in a column name, an unknown table: refused, the table untouched.
-        g_messages.clear();
+        messages.clear();
         w->ui->csv->setText(writeCsv("quote.csv", {"id;\"na\"\"me\"", "1;x"}));
         w->ui->pushButton_11->click();
         w->ui->csv->setText(writeCsv("ok.csv", {"id;name", "1;x"}));
         w->ui->intotbl->setText("nosuch");
         w->ui->pushButton_11->click();
-        QCOMPARE(g_messages.size(), 2);
-        QCOMPARE(g_messages[0].text, QString("invalid name (quote or control character): \"na\"me\""));
-        QCOMPARE(g_messages[1].text, QString("unknown table: \"nosuch\""));
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[0].text, QString("invalid name (quote or control character): \"na\"me\""));
+        QCOMPARE(messages[1].text, QString("unknown table: \"nosuch\""));
         QCOMPARE(odbcRows("select count(*), 0 from t"), QStringList{"4|0"});
 
         // A file that cannot be opened: its message only.
-        g_messages.clear();
+        messages.clear();
         w->ui->csv->setText(files.filePath("missing.csv"));
         w->ui->pushButton_11->click();
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].text, QString("coundn't open CSV file!"));
-        QCOMPARE(g_messages[0].type, 1);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QString("coundn't open CSV file!"));
+        QCOMPARE(messages[0].type, 1);
     }
 
     // A click on the import's button while its import runs (it processes events after every
@@ -497,17 +481,17 @@ private slots:
         });
         w->ui->pushButton_11->click();
         QCOMPARE(clicks, 1); // the second click came while the first import ran
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].text, QString("All done!"));
-        QCOMPARE(g_messages[0].type, 3);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QString("All done!"));
+        QCOMPARE(messages[0].type, 3);
         QCOMPARE(w->ui->pro->text(), QString("20"));
         QCOMPARE(odbcRows("select count(*), min(id) || '-' || max(id) from t"), QStringList{"20|1-20"});
         // Afterwards the button imports again.
-        g_messages.clear();
+        messages.clear();
         w->ui->csv->setText(writeCsv("one.csv", {"id;name;d", "7;x;"}));
         w->ui->pushButton_11->click();
-        QCOMPARE(g_messages.size(), 1);
-        QCOMPARE(g_messages[0].text, QString("All done!"));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, QString("All done!"));
         QCOMPARE(odbcRows("select id, name from t"), QStringList{"7|x"});
     }
 };

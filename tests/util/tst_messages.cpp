@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include "messagerecorder.h"
 #include "messages.h"
 
 // The message hooks and the default message boxes, run headless: a timer finds the modal box,
@@ -53,20 +54,6 @@ void answerNextBox(Seen* seen, QMessageBox::StandardButton press)
             box->reject();
     });
     timer->start();
-}
-
-struct Call
-{
-    QWidget* parent;
-    QString text;
-    int type, buttons;
-};
-QVector<Call> g_calls;
-
-int recordingHook(QWidget* parent, QString text, int type, int buttons)
-{
-    g_calls.append({parent, text, type, buttons});
-    return 65536;
 }
 
 } // namespace
@@ -178,16 +165,15 @@ private slots:
     void hookMessagePassesThrough()
     {
         QWidget w;
-        g_calls.clear();
-        messageHook = recordingHook;
-        const int r = hookMessage(&w, "WriteRec2Stream: операция прервана.", 2, 1024);
-        messageHook = defaultMessage;
-        QCOMPARE(r, 65536);
-        QCOMPARE(g_calls.size(), 1);
-        QCOMPARE(g_calls[0].parent, &w);
-        QCOMPARE(g_calls[0].text, QString("WriteRec2Stream: операция прервана."));
-        QCOMPARE(g_calls[0].type, 2);
-        QCOMPARE(g_calls[0].buttons, 1024);
+        {
+            MessageRecorder calls(messageHook, 65536);
+            QCOMPARE(hookMessage(&w, "WriteRec2Stream: операция прервана.", 2, 1024), 65536);
+            QCOMPARE(calls.size(), 1);
+            QCOMPARE(calls[0].parent, &w);
+            QCOMPARE(calls[0].text, QString("WriteRec2Stream: операция прервана."));
+            QCOMPARE(calls[0].type, 2);
+            QCOMPARE(calls[0].buttons, 1024);
+        }
 
         // Back on the default hook, a real box is shown.
         Seen seen;

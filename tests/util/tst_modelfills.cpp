@@ -5,19 +5,11 @@
 #include <QStandardItemModel>
 #include <QtTest>
 
-#include "messages.h"
+#include "messagerecorder.h"
 #include "modelfills.h"
 #include "odbcenv.h"
 
 namespace {
-QStringList hookTexts;
-
-int recordingHook(QWidget*, QString text, int, int)
-{
-    hookTexts << text;
-    return 1024;
-}
-
 QStringList texts(const QStandardItemModel& model)
 {
     QStringList list;
@@ -48,6 +40,7 @@ class tst_modelfills : public QObject
     Q_OBJECT
 
     OdbcTestEnv* env = nullptr;
+    MessageRecorder failed{sqlErrorHook};
     QSqlDatabase db;
     QSqlDatabase pg;  // opened by the first PostgreSQL test
 
@@ -109,7 +102,6 @@ private slots:
         QString error;
         db = OdbcTestEnv::openOdbc(QStringLiteral("fills"), QStringLiteral("fills"), QString(), QString(), &error);
         QVERIFY2(db.isOpen(), qPrintable(error));
-        sqlErrorHook = recordingHook;
     }
 
     void cleanupTestCase()
@@ -121,7 +113,7 @@ private slots:
         delete env;
     }
 
-    void init() { hookTexts.clear(); }
+    void init() { failed.clear(); }
 
     void codeNames_data()
     {
@@ -160,7 +152,7 @@ private slots:
         QCOMPARE(texts(model), expectedTexts);
         QCOMPARE(ints(keys(model)), expectedKeys);
         QVERIFY(!query.isActive());
-        QVERIFY(hookTexts.isEmpty());
+        QVERIFY(failed.isEmpty());
     }
 
     // A table name is an identifier, never SQL text: a name carrying a statement only fails.
@@ -180,8 +172,8 @@ private slots:
         model.appendRow(new QStandardItem(QStringLiteral("stale")));
         QVERIFY(!fillCodeNameModel(query, &model, table));
         QCOMPARE(model.rowCount(), 0);
-        QCOMPARE(hookTexts.size(), 1);
-        QVERIFY(hookTexts.first().startsWith(QStringLiteral("QAct: Запрос\n\nselect shifr,nm from ")));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(failed.first().text.startsWith(QStringLiteral("QAct: Запрос\n\nselect shifr,nm from ")));
         QCOMPARE(tableRows(QStringLiteral("codes")), 3);
     }
 
@@ -218,7 +210,7 @@ private slots:
         model.appendRow(new QStandardItem(QStringLiteral("stale")));
         QVERIFY(!fillModelFromQuery(query, &model, QString()));
         QCOMPARE(model.rowCount(), 0);
-        QVERIFY(hookTexts.isEmpty());
+        QVERIFY(failed.isEmpty());
     }
 
     void firstColumn()
@@ -250,8 +242,8 @@ private slots:
         QVERIFY(!fillModelAndList(query, &model, second, QStringLiteral("select nothing from nowhere")));
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(second.isEmpty());
-        QCOMPARE(hookTexts.size(), 1);
-        QVERIFY(hookTexts.first().contains(QStringLiteral("select nothing from nowhere")));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(failed.first().text.contains(QStringLiteral("select nothing from nowhere")));
     }
 
     void fromTable_data()
@@ -299,7 +291,7 @@ private slots:
         QCOMPARE(texts(model), expectedTexts);
         QCOMPARE(ints(keys(model)), expectedKeys);
         QVERIFY(!query.isActive());
-        QVERIFY(hookTexts.isEmpty());
+        QVERIFY(failed.isEmpty());
     }
 
     void fromTableRefused_data()
@@ -328,7 +320,7 @@ private slots:
         QVERIFY(!fillModelFromTable(query, &model, QStringLiteral("items"), textColumn, dataColumn));
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(query.isActive(), statementRuns);
-        QCOMPARE(hookTexts.size(), messages);
+        QCOMPARE(failed.size(), messages);
         QCOMPARE(tableRows(QStringLiteral("items")), 3);
     }
 };

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "esqlquery.h"
+#include "messagerecorder.h"
 #include "messages.h"
 #include "odbcenv.h"
 #include "sqlexec.h"
@@ -12,21 +13,6 @@
 
 // The QAct family, run through QODBC on a private SQLite data source and through QSQLITE.
 namespace {
-
-struct HookCall
-{
-    QWidget* parent;
-    QString text;
-    int type;
-    int buttons;
-};
-QVector<HookCall> g_calls;
-
-int recordingHook(QWidget* parent, QString text, int type, int buttons)
-{
-    g_calls.append({parent, text, type, buttons});
-    return 1024;
-}
 
 const char* const kFixture =
     "create table t (id integer primary key, name varchar(20), v float);\n"
@@ -58,6 +44,7 @@ class TestSqlExec : public QObject
 {
     Q_OBJECT
     OdbcTestEnv* env = nullptr;
+    MessageRecorder failed{sqlErrorHook};
 
     QSqlDatabase db(const QString& which) { return QSqlDatabase::database(which); }
 
@@ -99,10 +86,8 @@ private slots:
         if (QTest::currentDataTag() && QByteArray(QTest::currentDataTag()).contains("PostgreSQL")
             && !OdbcTestEnv::hasPostgres())
             QSKIP("PM_PG_PORT is not set");
-        g_calls.clear();
-        sqlErrorHook = recordingHook;
+        failed.clear();
     }
-    void cleanup() { sqlErrorHook = defaultMessage; }
 
     void errorTextComposition_data()
     {
@@ -271,7 +256,7 @@ private slots:
         const QString conn = kind == "closed" ? closedName : connection;
 
         for (bool silent : {true, false}) {
-            g_calls.clear();
+            failed.clear();
             QString err = "untouched";
             QString shown;  // the statement the message must name
             bool ok;
@@ -321,14 +306,14 @@ private slots:
                 }
                 if (silent) {
                     QCOMPARE(err, expected);
-                    QCOMPARE(g_calls.size(), 0);
+                    QCOMPARE(failed.size(), 0);
                 } else {
                     QCOMPARE(err, QString("untouched"));
-                    QCOMPARE(g_calls.size(), 1);
-                    QCOMPARE(g_calls[0].text, failureMessage(shown, expected));
-                    QCOMPARE(g_calls[0].type, 1);
-                    QCOMPARE(g_calls[0].buttons, 1024);
-                    QCOMPARE(g_calls[0].parent, defaultMessageParent);
+                    QCOMPARE(failed.size(), 1);
+                    QCOMPARE(failed[0].text, failureMessage(shown, expected));
+                    QCOMPARE(failed[0].type, 1);
+                    QCOMPARE(failed[0].buttons, 1024);
+                    QCOMPARE(failed[0].parent, defaultMessageParent);
                 }
             }
             if (kind == "closed" && connection == "pg")
@@ -348,8 +333,8 @@ private slots:
         QSqlQuery q(db(connection));
         QVERIFY(!QAct(q, "select * from nosuch", true, false, nullptr));
         QVERIFY(!QAct(q, "", false, false, nullptr));
-        QCOMPARE(g_calls.size(), 1);
-        QVERIFY(g_calls[0].text.startsWith(failureMessage("select * from nosuch", "")));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(failed[0].text.startsWith(failureMessage("select * from nosuch", "")));
     }
 
     // The message goes to defaultMessageParent, whatever it is.
@@ -360,8 +345,8 @@ private slots:
         QSqlQuery q(db("sqlite"));
         QVERIFY(!QAct(q, "select * from nosuch", false, false, nullptr));
         defaultMessageParent = nullptr;
-        QCOMPARE(g_calls.size(), 1);
-        QCOMPARE(g_calls[0].parent, &parentWidget);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0].parent, &parentWidget);
     }
 
     void silentWithoutErrorText()
@@ -369,7 +354,7 @@ private slots:
         QSqlQuery q(db("odbc"));
         QVERIFY(!QAct(q, "select * from nosuch", true, false, nullptr));
         QVERIFY(!QActFirstSilent(q, "select * from nosuch"));
-        QCOMPARE(g_calls.size(), 0);
+        QCOMPARE(failed.size(), 0);
         QVERIFY(q.lastError().isValid());
     }
 
@@ -415,8 +400,8 @@ private slots:
         order.clear();
         QVERIFY(!QAct(q, "select * from nosuch", false, false, nullptr));
         QCOMPARE(order, QStringList({"beforeFinish"}));
-        QCOMPARE(g_calls.size(), 1);
-        QCOMPARE(g_calls[0].text.left(40), failureMessage("select * from nosuch", "").left(40));
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0].text.left(40), failureMessage("select * from nosuch", "").left(40));
     }
 };
 

@@ -5,7 +5,7 @@
 #include "mainfixture.h"
 #include "formatsettings.h"
 #include "mainu.h"
-#include "messages.h"
+#include "messagerecorder.h"
 #include "qbuttonframe.h"
 #include "tabpages.h"
 #include "ui_mainu.h"
@@ -48,24 +48,6 @@ QVector<StationEntry> fixture()
     addChannel(st, "OBN", "10", "LHZ", -2, 0, {});
     addChannel(st, "GRN", "00", "BHZ", 0, 0, {check(utc(2026, 12, 14, 10, 0, 0), 1)});
     return st;
-}
-
-struct Captured
-{
-    QString text;
-    int type = -1;
-    int buttons = -1;
-    int calls = 0;
-};
-Captured captured;
-
-int captureMessage(QWidget *, QString text, int type, int buttons)
-{
-    captured.text = text;
-    captured.type = type;
-    captured.buttons = buttons;
-    ++captured.calls;
-    return 1024;
 }
 
 QStringList topLines(QTreeWidget *tree)
@@ -134,7 +116,7 @@ void tst_viewswindow::initTestCase()
 {
     QVERIFY(odbcDir.isValid());
     startTestProgram(odbcDir);
-    appDir = dir.dir.path() + QLatin1Char('/'); // start-up pointed it at the test's own directory
+    dir.makeCurrent(); // start-up pointed appDir at the test's own directory
     // Fixed short formats, so that the texts below read the same under every locale.
     localeFormat.shortDateFormat = "dd.MM.yyyy";
     localeFormat.shortTimeFormat = "HH:mm:ss";
@@ -148,7 +130,6 @@ void tst_viewswindow::initTestCase()
 void tst_viewswindow::cleanupTestCase()
 {
     delete w;
-    messageHook = defaultMessage;
 }
 
 void tst_viewswindow::init()
@@ -475,14 +456,12 @@ void tst_viewswindow::colourDialog()
 
 void tst_viewswindow::helpMessage()
 {
-    captured = Captured();
-    messageHook = captureMessage;
+    MessageRecorder shown;
     QTest::mouseClick(w->ui->pushButton_8, Qt::LeftButton);
-    messageHook = defaultMessage;
-    QCOMPARE(captured.calls, 1);
-    QCOMPARE(captured.type, 3);
-    QCOMPARE(captured.buttons, 1024);
-    QCOMPARE(captured.text,
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].type, 3);
+    QCOMPARE(shown[0].buttons, 1024);
+    QCOMPARE(shown[0].text,
              QString("<b>Цвет последней проверки</b><br>Строка \"станция:канал:lcode\" будет выделена тем же "
                      "цветом, что и последняя строка подробной статистики для этой \"станция:канал:lcode\". Это "
                      "полезно, когда нужно знать текущее состояние данных.<br><br><b>Жёлтый при ошибках или "
@@ -631,7 +610,7 @@ void tst_viewswindow::reportInSlices()
 {
     // After a refresh the report is written a page a slice (at the smallest budget), the event
     // loop running between the slices; the pages are those writeHtml writes at once.
-    removePages(dir.dir.path());
+    removePages(dir.path());
     w->htmlSliceMs = 0;
     int turns = 0;
     QTimer ticker;
@@ -645,7 +624,7 @@ void tst_viewswindow::reportInSlices()
     w->htmlSliceMs = 20;
     QVERIFY2(turns >= 40, qPrintable(QString::number(turns)));
     QVERIFY(!w->htmlWriter);
-    QVERIFY(temporaryFiles(dir.dir.path()).isEmpty());
+    QVERIFY(temporaryFiles(dir.path()).isEmpty());
     const QByteArray sliced = readFileBytes(mainFile());
     const QByteArray lastPage = readFileBytes(w->mainSettings.htmlBase + "39.htm");
     QVERIFY(sliced.contains("<td><b>S139&nbsp;:</td>\n"));
@@ -669,7 +648,7 @@ void tst_viewswindow::reportStartsAgainOnNewInput()
     // A change that makes the report stale while it is being written starts it again: what
     // ends up in place is the report of the new input.
     QFETCH(QString, change);
-    removePages(dir.dir.path());
+    removePages(dir.path());
     w->htmlSliceMs = 0;
     loadResult(manyChannels());
     w->dbthfin();
@@ -694,14 +673,14 @@ void tst_viewswindow::reportStartsAgainOnNewInput()
     QCOMPARE(main.contains("<td><b>N100&nbsp;:</td>"), change == "tree");
     QCOMPARE(main.contains("<td><b>S100&nbsp;:</td>"), change != "tree");
     QCOMPARE(main.contains("bgcolor=#010203"), change == "swatch");
-    QVERIFY(temporaryFiles(dir.dir.path()).isEmpty());
+    QVERIFY(temporaryFiles(dir.path()).isEmpty());
 }
 
 void tst_viewswindow::reportDroppedWhenARefreshStarts()
 {
     // A refresh that starts while the report is being written owns the tree: the report stops
     // (the old main page stays, no temporary file is left) and follows that refresh's end.
-    removePages(dir.dir.path());
+    removePages(dir.path());
     w->htmlSliceMs = 0;
     QVERIFY(writeFileBytes(mainFile(), "old"));
     loadResult(manyChannels());
@@ -710,7 +689,7 @@ void tst_viewswindow::reportDroppedWhenARefreshStarts()
     w->thread->busy = true; // as a start of the worker sets it
     QTest::qWait(50);
     const bool dropped = !w->htmlWriter && !w->htmlOk && readFileBytes(mainFile()) == "old"
-                         && temporaryFiles(dir.dir.path()).isEmpty();
+                         && temporaryFiles(dir.path()).isEmpty();
     w->thread->busy = false;
     QVERIFY(dropped);
     loadResult(manyChannels("N"));
@@ -724,7 +703,7 @@ void tst_viewswindow::reportDueAtCloseIsWritten()
 {
     // Closing the window while a report is due or half written writes it whole first. (The
     // last test: it ends the test's window.)
-    removePages(dir.dir.path());
+    removePages(dir.path());
     w->htmlSliceMs = 0;
     loadResult(manyChannels());
     w->dbthfin();
@@ -735,7 +714,7 @@ void tst_viewswindow::reportDueAtCloseIsWritten()
     w = nullptr;
     QVERIFY(readPage(mainFile()).contains("<td><b>S139&nbsp;:</td>"));
     QVERIFY(QFile::exists(base + "39.htm"));
-    QVERIFY(temporaryFiles(dir.dir.path()).isEmpty());
+    QVERIFY(temporaryFiles(dir.path()).isEmpty());
 }
 
 QTEST_MAIN(tst_viewswindow)

@@ -2,7 +2,7 @@
 #include "cellvalue.h"
 
 #include "formatsettings.h"
-#include "messages.h"
+#include "messagerecorder.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -12,18 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-QStringList shown;      // texts that reached the message hook
-QList<int> shownTypes;  // their message types
-QList<int> shownButtons;
-
-int recordingHook(QWidget *, QString text, int type, int buttons)
-{
-    shown << text;
-    shownTypes << type;
-    shownButtons << buttons;
-    return 1024;
-}
 
 QString u(const char *utf8) { return QString::fromUtf8(utf8); }
 
@@ -39,15 +27,12 @@ Q_DECLARE_METATYPE(QVariant::Type)
 class tst_cellvalue : public QObject
 {
     Q_OBJECT
+    MessageRecorder shown; // what reached the message hook
 
 private slots:
-    void initTestCase() { messageHook = recordingHook; }
-
     void init()
     {
         shown.clear();
-        shownTypes.clear();
-        shownButtons.clear();
     }
 
     void cellText_data()
@@ -208,7 +193,7 @@ private slots:
         QCOMPARE(got, value);
         QCOMPARE(shown.size(), fits ? 0 : 1);
         if (!fits)
-            QCOMPARE(shown[0], u("Введённое значение (\"") + text
+            QCOMPARE(shown[0].text, u("Введённое значение (\"") + text
                                    + u("\") не подходит\nдля ячейки этого типа (вещественное число, "
                                        "округлённое до целого)!\nИзменение не будет записано в базу данных."));
     }
@@ -234,10 +219,10 @@ private slots:
             QVERIFY(shown.isEmpty());
         } else {
             QCOMPARE(shown.size(), 1);
-            QCOMPARE(shown[0], u("Введённое значение (\"") + text + u("\") не подходит\nдля ячейки этого типа (")
+            QCOMPARE(shown[0].text, u("Введённое значение (\"") + text + u("\") не подходит\nдля ячейки этого типа (")
                                    + kind + u(")!\nИзменение не будет записано в базу данных."));
-            QCOMPARE(shownTypes[0], 2);
-            QCOMPARE(shownButtons[0], 1024);
+            QCOMPARE(shown[0].type, 2);
+            QCOMPARE(shown[0].buttons, 1024);
         }
         // Without showMessage the same outcome, silently.
         shown.clear();

@@ -9,20 +9,12 @@
 #include "archive.h"
 #include "mainfixture.h"
 #include "mainu.h"
-#include "messages.h"
+#include "messagerecorder.h"
 #include "odbcenv.h"
 #include "passwordstore.h"
 
 // Quitting while a refresh hangs in the database: the window waits 10 s, stops the worker,
 // warns, and still saves its settings and writes its last log line.
-namespace {
-QList<QPair<int, QString>> shownMessages;
-int recordMessage(QWidget *, QString text, int type, int)
-{
-    shownMessages << qMakePair(type, text);
-    return 1024;
-}
-} // namespace
 
 class TestMainShutdown : public QObject
 {
@@ -72,6 +64,7 @@ private slots:
         QCOMPARE(storePassword(OdbcTestEnv::pgPassword()), PasswordStoreStatus::Ok);
         QVERIFY(writeFileBytes(pd.ini(), "[database]\nodbc=pmhang\nuser=" + OdbcTestEnv::pgUser().toUtf8() +
                                              "\n[global]\nautoupd=33\n"));
+        MessageRecorder shown;
         {
             QSqlDatabase probe = OdbcTestEnv::openOdbc("probe", OdbcTestEnv::postgresConnectionString(db),
                                                       OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword(), &error);
@@ -93,23 +86,20 @@ private slots:
             probe = QSqlDatabase();
             OdbcTestEnv::closeConnection("probe");
 
-            shownMessages.clear();
-            messageHook = recordMessage;
             QElapsedTimer clock;
             clock.start();
             w.reset();
             const qint64 took = clock.elapsed();
-            messageHook = defaultMessage;
             QVERIFY2(took >= 9900 && took < 40000, qPrintable(QString::number(took)));
         }
         locker.kill();
         locker.waitForFinished();
 
         const QString warning = "Поток обращения к БД не завершился в течении 10 секунд и был прерван.";
-        QCOMPARE(shownMessages.size(), 1);
-        QCOMPARE(shownMessages.first().first, 2);
-        QCOMPARE(shownMessages.first().second, warning);
-        const QString log = QTextCodec::codecForName("windows-1251")->toUnicode(readFileBytes(pd.path("Perimonitor.log")));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().type, 2);
+        QCOMPARE(shown.first().text, warning);
+        const QString log = pd.readText("Perimonitor.log");
         QVERIFY(log.contains("[w] " + warning + "#\n"));
         QVERIFY(log.indexOf("[w] " + warning) < log.indexOf("Perimonitor closed#"));
         // The settings were saved all the same.

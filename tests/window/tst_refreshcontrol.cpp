@@ -16,13 +16,14 @@
 #include "dbthread.h"
 #include "formatsettings.h"
 #include "mainu.h"
+#include "messagerecorder.h"
 #include "odbcenv.h"
+#include "programdir.h"
 #include "qbuttonframe.h"
 #include "refreshfixture.h"
 #include "refreshtext.h"
 #include "startup.h"
 #include "ui_mainu.h"
-#include "windowfixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // closeWhileRefreshHangs has the window terminate a refresh that waits on a lock, as the window
@@ -55,11 +56,13 @@ private slots:
 
 private:
     Mainu *open(const QString &dsn, const QString &global);
+    bool prepare(const QString &dsn, const QString &user, const QString &password, const QString &global);
     bool waitIdle(Mainu *w);
 
     std::unique_ptr<OdbcTestEnv> env;
     QString goodDsn;
-    std::unique_ptr<WindowDir> dir;
+    std::unique_ptr<ProgramDir> dir;
+    MessageRecorder shown; // the window's warnings, caught instead of shown
     std::unique_ptr<Mainu> window;
 };
 
@@ -69,7 +72,6 @@ void TestRefreshControl::initTestCase()
     env.reset(new OdbcTestEnv);
     QVERIFY2(env->isValid(), qPrintable(env->errorString()));
     startUp();
-    messageHook = catchMessage;
 
     ArchiveSpec layout;
     layout.stations = 2;
@@ -92,11 +94,19 @@ void TestRefreshControl::cleanup()
 
 Mainu *TestRefreshControl::open(const QString &dsn, const QString &global)
 {
-    dir.reset(new WindowDir);
-    if (!dir->prepare(dsn, QString(), QString(), global))
+    if (!prepare(dsn, QString(), QString(), global))
         return nullptr;
     window.reset(new Mainu);
     return window.get();
+}
+
+// A program directory of its own whose ini file names the test's data source, with the log on.
+bool TestRefreshControl::prepare(const QString &dsn, const QString &user, const QString &password,
+                                 const QString &global)
+{
+    dir.reset(new ProgramDir);
+    return dir->writeIni(("writelog=true\n" + global + "\n").toLatin1(),
+                         ("user=" + user + "\npassword=" + password + "\n").toLatin1(), dsn.toLatin1());
 }
 
 bool TestRefreshControl::waitIdle(Mainu *w)
@@ -338,9 +348,8 @@ void TestRefreshControl::closeWhileRefreshHangs()
     TableLock lock;
     QVERIFY2(lock.take("closepg", user, password, "filelist", &error), qPrintable(error));
 
-    dir.reset(new WindowDir);
-    QVERIFY(dir->prepare("closepg", user, password, "autoupd=15\nautoupdunit=1\nperiod=2\nperiodunit=2"));
-    caughtMessages().clear();
+    QVERIFY(prepare("closepg", user, password, "autoupd=15\nautoupdunit=1\nperiod=2\nperiodunit=2"));
+    shown.clear();
     auto w = std::make_unique<Mainu>();
     // Should a check fail, the case still closes the window, once the lock no longer holds
     // its refresh.
@@ -357,13 +366,13 @@ void TestRefreshControl::closeWhileRefreshHangs()
     QVERIFY2(ms >= 9500 && ms < 25000, qPrintable(QString::number(ms)));
 
     const QString warning = "Поток обращения к БД не завершился в течении 10 секунд и был прерван.";
-    QCOMPARE(caughtMessages().size(), 1);
-    QCOMPARE(caughtMessages()[0].text, warning);
-    QCOMPARE(caughtMessages()[0].type, 2);
-    const QString log = dir->read("Perimonitor.log");
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, warning);
+    QCOMPARE(shown[0].type, 2);
+    const QString log = dir->readText("Perimonitor.log");
     QVERIFY2(log.contains("[w] " + warning), qPrintable(log));
     QVERIFY(log.contains("Perimonitor closed"));
-    const QString ini = dir->read("Perimonitor.ini");
+    const QString ini = dir->readText("Perimonitor.ini");
     QVERIFY2(ini.contains("logsize="), qPrintable(ini));
     QVERIFY2(ini.contains("[window]"), qPrintable(ini));
 }

@@ -5,6 +5,7 @@
 
 #include "archive.h"
 #include "odbcenv.h"
+#include "programdir.h"
 
 #include <QtTest>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTextCodec>
 
 class TestEndToEnd : public QObject
@@ -36,10 +36,9 @@ private slots:
         QVERIFY2(env.isValid(), qPrintable(env.errorString()));
 
         // Program directory of its own: a copy of the program, so its ini, log and report go there.
-        QTemporaryDir dir;
+        ProgramDir dir;
         QVERIFY(dir.isValid());
-        const QString appDir = dir.path() + "/";
-        const QString program = appDir + "Perimonitor";
+        const QString program = dir.path("Perimonitor");
         QVERIFY(QFile::copy(qEnvironmentVariable("PM_BINARY_DIR") + "/app/Perimonitor", program));
         QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -63,14 +62,10 @@ private slots:
         layout.specialsOnce = true;
         const ArchiveGenerator gen(layout);
         QString error;
-        QVERIFY2(gen.writeSqliteFile(dir.filePath("zrd.db"), &error), qPrintable(error));
-        QVERIFY(env.addSqliteDsn(QStringLiteral("zrd"), dir.filePath("zrd.db"), OdbcTestEnv::System));
+        QVERIFY2(gen.writeSqliteFile(dir.path("zrd.db"), &error), qPrintable(error));
+        QVERIFY(env.addSqliteDsn(QStringLiteral("zrd"), dir.path("zrd.db"), OdbcTestEnv::System));
 
-        {
-            QFile ini(appDir + "Perimonitor.ini");
-            QVERIFY(ini.open(QIODevice::WriteOnly));
-            ini.write("[global]\ncrhtml=true\n");
-        }
+        QVERIFY(writeFileBytes(dir.ini(), "[global]\ncrhtml=true\n"));
 
         const double periodStart = double(now - 7200);
         QProcess proc;
@@ -78,7 +73,7 @@ private slots:
         proc.start(program, QStringList());
         QVERIFY(proc.waitForStarted());
 
-        const QString report = appDir + "zrd_statis.htm";
+        const QString report = dir.path("zrd_statis.htm");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(report), 60000);
         QTest::qWait(500);
         QFile f(report);
@@ -143,7 +138,7 @@ private slots:
         QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
         QCOMPARE(proc.exitCode(), 0);
 
-        QFile log(appDir + "Perimonitor.log");
+        QFile log(dir.path("Perimonitor.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QStringList lines = QTextCodec::codecForName("windows-1251")->toUnicode(log.readAll())
                                       .split('\n', Qt::SkipEmptyParts);
@@ -152,7 +147,7 @@ private slots:
                  qPrintable(lines.last()));
         QVERIFY(lines.first().contains(QStringLiteral("Perimonitor started")));
 
-        QSettings saved(appDir + "Perimonitor.ini", QSettings::IniFormat);
+        QSettings saved(dir.ini(), QSettings::IniFormat);
         saved.setIniCodec("windows-1251");
         QCOMPARE(saved.value("global/autoupd").toInt(), 15);
         QCOMPARE(saved.value("global/period").toInt(), 2);

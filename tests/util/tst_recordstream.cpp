@@ -4,6 +4,7 @@
 
 #include "epochtime.h"
 #include "formatsettings.h"
+#include "messagerecorder.h"
 #include "messages.h"
 #include "odbcenv.h"
 
@@ -24,26 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct HookCall
-{
-    QWidget *parent = nullptr;
-    QString text;
-    int type = -1;
-    int buttons = -1;
-};
-QList<HookCall> hookCalls;
-
-int recordingHook(QWidget *parent, QString text, int type, int buttons)
-{
-    HookCall c;
-    c.parent = parent;
-    c.text = text;
-    c.type = type;
-    c.buttons = buttons;
-    hookCalls << c;
-    return 1024;
-}
 
 QByteArray hex(const char *spaced)
 {
@@ -94,6 +75,7 @@ class tst_recordstream : public QObject
 
     QSqlDatabase db;
     OdbcTestEnv *odbc = nullptr;
+    MessageRecorder shown;
 
     // Runs the statements (';'-separated) and leaves q on the first row of the last one.
     void select(QSqlQuery &q, const QString &sql)
@@ -119,7 +101,6 @@ class tst_recordstream : public QObject
 private slots:
     void initTestCase()
     {
-        messageHook = recordingHook;
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rs"));
         db.setDatabaseName(QStringLiteral(":memory:"));
         QVERIFY(db.open());
@@ -135,7 +116,7 @@ private slots:
 
     void init()
     {
-        hookCalls.clear();
+        shown.clear();
         quoteStreamStrings = false;
     }
 
@@ -181,7 +162,7 @@ private slots:
         const QByteArray got = writeRow(sql, utf8, &ok);
         QVERIFY(ok);
         QCOMPARE(got.toHex(' '), bytes.toHex(' '));
-        QVERIFY(hookCalls.isEmpty());
+        QVERIFY(shown.isEmpty());
     }
 
     void recordsAppendAndReadBack_data()
@@ -229,7 +210,7 @@ private slots:
         QCOMPARE(in.left(), 0);
         QSqlRecord more = written.first();
         QVERIFY(!ReadRecStream(in.stream, more, utf8));
-        QVERIFY(hookCalls.isEmpty());
+        QVERIFY(shown.isEmpty());
     }
 
     void emptyRecord()
@@ -341,7 +322,7 @@ private slots:
             QVERIFY(!ReadVarStream(in2.stream, QVariant::ByteArray, t, true));
             QVERIFY(t.isEmpty());
         }
-        QVERIFY(hookCalls.isEmpty());
+        QVERIFY(shown.isEmpty());
     }
 
     // On a pipe the size left is unknown: a huge prefix must still end in false, not in an
@@ -542,7 +523,7 @@ private slots:
         QVariant v = 1;
         QVERIFY(ReadVariantStream(c.stream, QVariant::Map, v, true));
         QVERIFY(!v.isValid());
-        QVERIFY(hookCalls.isEmpty());
+        QVERIFY(shown.isEmpty());
     }
 
     // The writer meets a non-null value in a column the driver typed from a null first row.
@@ -558,7 +539,7 @@ private slots:
         QDataStream out(&bytes, QIODevice::WriteOnly);
         QVERIFY(WriteRec2Stream(out, q, true));
         QCOMPARE(bytes.toHex(' '), hex("00 01 00 00 00 01").toHex(' '));
-        QVERIFY(hookCalls.isEmpty());
+        QVERIFY(shown.isEmpty());
         QVERIFY(q.next());
         QCOMPARE(int(q.record().field(1).type()), int(QVariant::Invalid));
         bytes.clear();
@@ -566,12 +547,12 @@ private slots:
         QVERIFY(!WriteRec2Stream(out2, q, true));
         // The partial record: the first field, then the failing field's flag 0.
         QCOMPARE(bytes.toHex(' '), hex("00 01 00 00 00 00").toHex(' '));
-        QCOMPARE(hookCalls.size(), 1);
-        QCOMPARE(hookCalls[0].text, u("WriteRec2Stream: операция прервана.\n"
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, u("WriteRec2Stream: операция прервана.\n"
                                       "Тип данных \"qlonglong\" в таблице не поддерживается!"));
-        QCOMPARE(hookCalls[0].type, 1);
-        QCOMPARE(hookCalls[0].buttons, 1024);
-        QCOMPARE(hookCalls[0].parent, defaultMessageParent);
+        QCOMPARE(shown[0].type, 1);
+        QCOMPARE(shown[0].buttons, 1024);
+        QCOMPARE(shown[0].parent, defaultMessageParent);
     }
 
     void readerUnsupportedType_data()
@@ -606,11 +587,11 @@ private slots:
         QVERIFY(!ReadRecStream(c.stream, r, true));
         QCOMPARE(r.value(0), QVariant(7));
 
-        QCOMPARE(hookCalls.size(), 3);
-        QCOMPARE(hookCalls[0].text, u("ReadVarStream: операция прервана.") + second);
-        QCOMPARE(hookCalls[1].text, u("ReadVariantStream: операция прервана.") + second);
-        QCOMPARE(hookCalls[2].text, u("ReadRecStream: операция прервана.") + second);
-        for (const HookCall &c : hookCalls) {
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0].text, u("ReadVarStream: операция прервана.") + second);
+        QCOMPARE(shown[1].text, u("ReadVariantStream: операция прервана.") + second);
+        QCOMPARE(shown[2].text, u("ReadRecStream: операция прервана.") + second);
+        for (const MessageRecorder::Message &c : shown.messages()) {
             QCOMPARE(c.type, 1);
             QCOMPARE(c.buttons, 1024);
             QCOMPARE(c.parent, &parent);
