@@ -49,8 +49,18 @@ public:
     bool opendb(QSqlDatabase &db, const QString &source, const QString &user, const QString &password);
 
 private:
+    // The bounds of the period a refresh reads: start null when the whole table is read and
+    // it holds no check; end the moment the reading began.
+    struct Period
+    {
+        QDateTime start, end;
+    };
+
     bool resolveOutput();
     void refresh(QSqlDatabase &db);
+    bool selectWholeTable(QSqlQuery &rows, QSqlQuery &second, Period &period);
+    bool selectPeriod(QSqlQuery &rows, Period &period);
+    bool fileRows(QSqlQuery &rows, QSqlQuery &files, const Period &period);
     bool channelGaps(QSqlQuery &files, ChannelEntry &channel, const QString &sta, const QString &chan,
                      const QVariant &lcode, double startSeconds, QString &prepared);
     void fail(const QString &query);
