@@ -1,5 +1,6 @@
 #include "dbthread.h"
 
+#include "choices.h"
 #include "dbopen.h"
 
 #include <QSqlError>
@@ -115,7 +116,7 @@ void dbthread::refresh(QSqlDatabase &db)
     second.setForwardOnly(true);
 
     Period period;
-    const bool selected = periodUnit == 0 ? selectWholeTable(rows, second, period) : selectPeriod(rows, period);
+    const bool selected = periodUnit == WholeTablePeriod ? selectWholeTable(rows, second, period) : selectPeriod(rows, period);
     if (!selected || !fileRows(rows, second, period))
         return;
     rows.finish();

@@ -68,9 +68,6 @@ private:
     RefreshOutput out;
 };
 
-// Seconds of a count in a unit: 0 seconds, 1 minutes, 2 hours, 3 days, other: calendar months back from today.
-qint64 unitSeconds(int count, int unit);
-
 // The file-list statement of one channel: station, channel, (location code,) period start bound
 // in that order. A location code that is null or "??" matches files whose code is null or "??".
 QString fileListStatement(bool anyUnknownLocation);

@@ -5,6 +5,7 @@
 #include "ui_mainu.h"
 
 #include "appglobals.h"
+#include "choices.h"
 #include "passwordstore.h"
 #include "tabpages.h"
 #include "windowgeometry.h"
@@ -132,16 +133,16 @@ void Mainu::readConfig()
         if (count->value() == oldCount && unit->currentIndex() == oldUnit)
             (this->*applyUnit)(unit->currentIndex());
     };
-    loadCountAndUnit(ui->autoupd, ui->updunit, QStringLiteral("autoupd"), 15, QStringLiteral("autoupdunit"), 1,
+    loadCountAndUnit(ui->autoupd, ui->updunit, QStringLiteral("autoupd"), 15, QStringLiteral("autoupdunit"), MinutesUnit,
                      &Mainu::applyAutoUpdateUnit);
-    loadCountAndUnit(ui->per, ui->perunit, QStringLiteral("period"), 2, QStringLiteral("periodunit"), 2,
+    loadCountAndUnit(ui->per, ui->perunit, QStringLiteral("period"), 2, QStringLiteral("periodunit"), HoursUnit,
                      &Mainu::applyPeriodUnit);
 
     ui->maxdxt->setValue(readInt(s, QStringLiteral("maxdxt"), 16));
-    ui->dxtunit->setCurrentIndex(readIndex(s, QStringLiteral("dxtunit"), 1, ui->dxtunit->count()));
+    ui->dxtunit->setCurrentIndex(readIndex(s, QStringLiteral("dxtunit"), MinutesUnit, ui->dxtunit->count()));
 
     const int oldViewtype = ui->viewtype->currentIndex();
-    ui->viewtype->setCurrentIndex(readIndex(s, QStringLiteral("viewtype"), 1, ui->viewtype->count()));
+    ui->viewtype->setCurrentIndex(readIndex(s, QStringLiteral("viewtype"), LastCheckView, ui->viewtype->count()));
     if (ui->viewtype->currentIndex() == oldViewtype)
         on_viewtype_currentIndexChanged(ui->viewtype->currentIndex());
 
@@ -150,7 +151,7 @@ void Mainu::readConfig()
         ui->l3->setValue(ui->scale1->value());
 
     // Only a page record that exists is made current; another value leaves the form's page.
-    const int tab = readInt(s, QStringLiteral("tab"), 1);
+    const int tab = readInt(s, QStringLiteral("tab"), TreePage);
     if (tab >= 0 && tab < tabPages->pages.size())
         tabPages->setCurrentPage(tab);
 
@@ -159,7 +160,7 @@ void Mainu::readConfig()
     ui->logfile->setText(readText(s, QStringLiteral("logfile"), appDir + QStringLiteral("Perimonitor.log")));
     ui->limitelog->setChecked(readBool(s, QStringLiteral("limitelog"), true));
     ui->logsize->setValue(readInt(s, QStringLiteral("logsize"), 300));
-    ui->chcolor->setCurrentIndex(readIndex(s, QStringLiteral("chcolor"), 1, ui->chcolor->count()));
+    ui->chcolor->setCurrentIndex(readIndex(s, QStringLiteral("chcolor"), YellowWhenMixed, ui->chcolor->count()));
     ui->htmhead->setChecked(readBool(s, QStringLiteral("htmhead"), true));
     ui->clmn1->setValue(readInt(s, QStringLiteral("clmn1"), 1));
     ui->clmn2->setValue(readInt(s, QStringLiteral("clmn2"), 1));

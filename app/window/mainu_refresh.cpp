@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include "choices.h"
 #include "dbthread.h"
 #include "formatsettings.h"
 #include "refreshtext.h"
@@ -51,7 +52,7 @@ void Mainu::mtimeout()
         return;
     // An interval longer than one timer period takes several: wait on until nextUpdate.
     const qint64 left = QDateTime::currentDateTimeUtc().msecsTo(nextUpdate);
-    if (ui->updunit->currentIndex() != 0 && left > 0) {
+    if (ui->updunit->currentIndex() != NoAutoUpdate && left > 0) {
         autoUpdateTimer->start(autoUpdateWait(left));
         return;
     }
@@ -61,7 +62,7 @@ void Mainu::mtimeout()
 
 void Mainu::dbthfin()
 {
-    ui->per->setEnabled(ui->perunit->currentIndex() != 0);
+    ui->per->setEnabled(ui->perunit->currentIndex() != WholeTablePeriod);
     for (QWidget *w : refreshLockedControls(ui))
         w->setEnabled(true);
     refreshViews(false);
@@ -99,7 +100,7 @@ void Mainu::restartAutoUpdate()
         return;
     const qint64 s = unitSeconds(ui->autoupd->value(), ui->updunit->currentIndex());
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (ui->updunit->currentIndex() != 0)
+    if (ui->updunit->currentIndex() != NoAutoUpdate)
         autoUpdateTimer->start(autoUpdateWait(s * 1000));
     else
         autoUpdateTimer->stop();
@@ -108,13 +109,13 @@ void Mainu::restartAutoUpdate()
 
 void Mainu::applyAutoUpdateUnit(int unitIndex)
 {
-    ui->autoupd->setEnabled(unitIndex != 0);
+    ui->autoupd->setEnabled(unitIndex != NoAutoUpdate);
     restartAutoUpdate();
 }
 
 void Mainu::applyPeriodUnit(int unitIndex)
 {
-    ui->per->setEnabled(unitIndex != 0);
+    ui->per->setEnabled(unitIndex != WholeTablePeriod);
 }
 
 int Mainu::periodUnitIndex()
@@ -156,7 +157,7 @@ void Mainu::on_l3_valueChanged(int value)
 void Mainu::timerEvent(QTimerEvent *)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    ui->label_11->setText(refreshStatusText(thread && thread->isRunning(), ui->updunit->currentIndex() != 0, now,
+    ui->label_11->setText(refreshStatusText(thread && thread->isRunning(), ui->updunit->currentIndex() != NoAutoUpdate, now,
                                             nextUpdate, dbError));
     ui->updnow->setText(clockButtonText(localeFormat, now));
 }

@@ -1,7 +1,7 @@
 // The HTML report of the main window: its options come from the widgets, its pages from
 // the result tree.
 #include "appglobals.h"
-#include "dbthread.h"
+#include "choices.h"
 #include "htmlreport.h"
 #include "mainu.h"
 #include "mainu_views.h"
@@ -22,7 +22,7 @@ void Mainu::writeHtml()
     options.mainColumns = ui->clmn1->value();
     options.checkColumns = ui->clmn2->value();
     const int unit = ui->updunit->currentIndex();
-    options.autoRefresh = unit != 0;
+    options.autoRefresh = unit != NoAutoUpdate;
     options.refreshSeconds = options.autoRefresh ? unitSeconds(ui->autoupd->value(), unit) : 0;
     options.colors = swatchColorsOf(*ui);
     options.codec = fileCodec;
