@@ -2,6 +2,7 @@
 // and the settings dialog's save. The database password is kept in the credential store;
 // the ini key "password" holds no secret.
 #include "mainu.h"
+#include "mainu_views.h"
 #include "ui_mainu.h"
 
 #include "appglobals.h"
@@ -85,11 +86,6 @@ QColor readColour(QSettings &s, const QString &key, const char *fallback)
     return colour.isValid() ? colour : QColor(QString::fromLatin1(fallback));
 }
 
-QString swatchName(const QWidget *swatch)
-{
-    return swatch->palette().color(QPalette::Active, QPalette::Window).name();
-}
-
 } // namespace
 
 void Mainu::readConfig()
@@ -164,11 +160,8 @@ void Mainu::readConfig()
     ui->htmhead->setChecked(readBool(s, QStringLiteral("htmhead"), true));
     ui->clmn1->setValue(readInt(s, QStringLiteral("clmn1"), 1));
     ui->clmn2->setValue(readInt(s, QStringLiteral("clmn2"), 1));
-    setSwatchColor(ui->c_green, readColour(s, QStringLiteral("c_green"), "#00FF00"));
-    setSwatchColor(ui->c_yellow, readColour(s, QStringLiteral("c_yellow"), "#FFFF00"));
-    setSwatchColor(ui->c_red, readColour(s, QStringLiteral("c_red"), "#FF0000"));
-    setSwatchColor(ui->c_azure, readColour(s, QStringLiteral("c_azure"), "#00FFFF"));
-    setSwatchColor(ui->c_gray, readColour(s, QStringLiteral("c_gray"), "#C0C0C0"));
+    for (const Swatch &swatch : swatchesOf(*ui))
+        setSwatchColor(swatch.widget, readColour(s, QString::fromLatin1(swatch.key), swatch.defaultColor));
     s.endGroup();
 
     restoreWindowGeometry(this, s, QStringLiteral("window"), -1, -1);
@@ -220,11 +213,8 @@ void Mainu::writeConfig()
     s.setValue(QStringLiteral("htmhead"), ui->htmhead->isChecked());
     s.setValue(QStringLiteral("clmn1"), ui->clmn1->value());
     s.setValue(QStringLiteral("clmn2"), ui->clmn2->value());
-    s.setValue(QStringLiteral("c_green"), swatchName(ui->c_green));
-    s.setValue(QStringLiteral("c_yellow"), swatchName(ui->c_yellow));
-    s.setValue(QStringLiteral("c_red"), swatchName(ui->c_red));
-    s.setValue(QStringLiteral("c_azure"), swatchName(ui->c_azure));
-    s.setValue(QStringLiteral("c_gray"), swatchName(ui->c_gray));
+    for (const Swatch &swatch : swatchesOf(*ui))
+        s.setValue(QString::fromLatin1(swatch.key), swatchColor(swatch.widget, QPalette::Active).name());
     s.endGroup();
 
     saveWindowGeometry(this, s, QStringLiteral("window"));

@@ -1,6 +1,7 @@
 // Refresh control: starting the worker, taking its end, the auto-update timer and the
 // one-second status line with the clock on the refresh button.
 #include "mainu.h"
+#include "mainu_views.h"
 
 #include <QTimer>
 #include <QTimerEvent>
@@ -16,8 +17,10 @@ namespace {
 // The controls whose change would alter a running refresh's input or its views.
 QList<QWidget *> refreshLockedControls(Ui_Mainu *ui)
 {
-    return {ui->perunit, ui->viewtype, ui->pushButton_5, ui->updnow, ui->c_green,
-            ui->c_yellow, ui->c_red, ui->c_azure, ui->c_gray};
+    QList<QWidget *> controls{ui->perunit, ui->viewtype, ui->pushButton_5, ui->updnow};
+    for (const Swatch &swatch : swatchesOf(*ui))
+        controls.append(swatch.widget);
+    return controls;
 }
 
 } // namespace
