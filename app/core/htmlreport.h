@@ -29,9 +29,6 @@ struct ReportOptions
     QTextCodec *codec = nullptr; // page code page; windows-1251 when null
 };
 
-// &, <, > and " as character references; everything else unchanged.
-QString htmlEscape(const QString &text);
-
 // The item that stands at each position of a grid of count items in columns columns,
 // filled column by column: the columns hold consecutive runs of items, the first
 // columns one item more when count is not a multiple. Positions are read row by row.
