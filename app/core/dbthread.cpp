@@ -1,5 +1,6 @@
 #include "dbthread.h"
 
+#include "choices.h"
 #include "dbopen.h"
 
 #include <QSqlError>
@@ -13,6 +14,8 @@
 namespace {
 
 const char connectionName[] = "zrdbase";
+const char rowStatement[] = "select sta,chan,lcode,maxtime,maxitime,checktime,flags from statis ";
+const char rowOrder[] = "order by sta,lcode,chan,checktime";
 
 // Statistics are stored in UTC; the driver hands date-times back marked as local time.
 // Take the date and time as they stand and label them UTC (a local time inside a
@@ -112,112 +115,82 @@ void dbthread::refresh(QSqlDatabase &db)
     rows.setForwardOnly(true);
     second.setForwardOnly(true);
 
-    QString sql = QStringLiteral("select sta,chan,lcode,maxtime,maxitime,checktime,flags from statis ");
-    QDateTime periodStart;
-    QDateTime periodEnd;
-    if (periodUnit == 0) {
-        sql += QStringLiteral("order by sta,lcode,chan,checktime");
-        periodEnd = QDateTime::currentDateTimeUtc();
-        if (!QAct(rows, sql, true, false, out.errorText))
-            return fail(rows.lastQuery());
-        if (!QAct(second, QStringLiteral("select min(checktime) as mch from statis"), true, false, out.errorText))
-            return fail(second.lastQuery());
-        if (second.first())
-            periodStart = utcLabel(second.value(0));
-        second.finish();
-    } else {
-        sql += QStringLiteral("where checktime>=:checktime ");
-        sql += QStringLiteral("order by sta,lcode,chan,checktime");
-        if (!QAct(rows, sql, true, true, out.errorText))
-            return fail(QStringLiteral("(prepare)") + sql);
-        const qint64 seconds = unitSeconds(periodCount, periodUnit);
-        periodEnd = QDateTime::currentDateTimeUtc();
-        periodStart = periodEnd.addSecs(-seconds);
-        rows.bindValue(QStringLiteral(":checktime"), periodStart, QSql::In);
-        if (!QAct(rows, QString(), true, true, out.errorText))
-            return fail(rows.lastQuery());
-    }
+    Period period;
+    const bool selected = periodUnit == WholeTablePeriod ? selectWholeTable(rows, second, period) : selectPeriod(rows, period);
+    if (!selected || !fileRows(rows, second, period))
+        return;
+    rows.finish();
+    *out.dbError = false;
+}
 
-    const double startSeconds = periodStart.isNull() ? 0.0 : toEpochSeconds(periodStart);
-    QVector<StationEntry> &tree = *out.stations;
-    QString prevSta, prevLcode, prevChan;
-    int si = -1, li = -1, ci = -1;
-    QDateTime latest;
-    bool latestKnown = true;
-    QString prepared; // the file-list statement the second query holds prepared
+bool dbthread::selectWholeTable(QSqlQuery &rows, QSqlQuery &second, Period &period)
+{
+    const QString sql = QLatin1String(rowStatement) + QLatin1String(rowOrder);
+    period.end = QDateTime::currentDateTimeUtc();
+    if (!QAct(rows, sql, true, false, out.errorText)) {
+        fail(rows.lastQuery());
+        return false;
+    }
+    // The period starts at the first check of the table.
+    if (!QAct(second, QStringLiteral("select min(checktime) as mch from statis"), true, false, out.errorText)) {
+        fail(second.lastQuery());
+        return false;
+    }
+    if (second.first())
+        period.start = utcLabel(second.value(0));
+    second.finish();
+    return true;
+}
+
+bool dbthread::selectPeriod(QSqlQuery &rows, Period &period)
+{
+    const QString sql = QLatin1String(rowStatement) + QStringLiteral("where checktime>=:checktime ")
+                        + QLatin1String(rowOrder);
+    if (!QAct(rows, sql, true, true, out.errorText)) {
+        fail(QStringLiteral("(prepare)") + sql);
+        return false;
+    }
+    const qint64 seconds = unitSeconds(periodCount, periodUnit);
+    period.end = QDateTime::currentDateTimeUtc();
+    period.start = period.end.addSecs(-seconds);
+    rows.bindValue(QStringLiteral(":checktime"), period.start, QSql::In);
+    if (!QAct(rows, QString(), true, true, out.errorText)) {
+        fail(rows.lastQuery());
+        return false;
+    }
+    return true;
+}
+
+bool dbthread::fileRows(QSqlQuery &rows, QSqlQuery &files, const Period &period)
+{
+    const double startSeconds = period.start.isNull() ? 0.0 : toEpochSeconds(period.start);
+    CheckFiler filer(*out.stations, period.start, period.end);
+    QString prepared; // the file-list statement the file query holds prepared
 
     while (rows.next()) {
-        const QString sta = rows.value(0).toString();
-        const QString chan = rows.value(1).toString();
-        const QVariant lcodeValue = rows.value(2);
-        const QString lcode = lcodeValue.isNull() ? QString() : lcodeValue.toString();
-        const QDateTime checktime = utcLabel(rows.value(5));
-
-        // Rows of one channel are contiguous: look codes up only when they change.
-        if (si < 0 || sta != prevSta) {
-            si = findStation(tree, sta);
-            li = -1;
-        }
-        StationEntry &station = tree[si];
-        if (li < 0 || lcode != prevLcode) {
-            li = findLocation(station, lcode);
-            ci = -1;
-        }
-        LocationEntry &location = station.locations[li];
-        bool newChannel = false;
-        bool channelChanged = false;
-        if (ci < 0 || chan != prevChan) {
-            channelChanged = true;
-            const int before = location.channels.size();
-            ci = findChannel(location, chan, periodStart, periodEnd);
-            newChannel = location.channels.size() != before;
-        }
-        ChannelEntry &channel = location.channels[ci];
-        if (channelChanged) {
-            // Latest moment among the channel's checks, to add later moments without a search.
-            latest = QDateTime();
-            latestKnown = true;
-            for (const CheckEntry &c : channel.checks) {
-                if (!c.checktime.isValid())
-                    latestKnown = false;
-                else if (!latest.isValid() || c.checktime > latest)
-                    latest = c.checktime;
-            }
-        }
-        int at;
-        if (latestKnown && checktime.isValid() && (!latest.isValid() || checktime > latest)) {
-            // Later than every check of the channel: no equal moment exists, so it goes last.
-            at = channel.checks.size();
-            channel.checks.append(CheckEntry());
-            channel.checks[at].checktime = checktime;
-        } else {
-            at = findCheck(channel.checks, checktime);
-        }
-        if (!checktime.isValid())
-            latestKnown = false;
-        else if (!latest.isValid() || checktime > latest)
-            latest = checktime;
-        CheckEntry &check = channel.checks[at];
-        check.maxtime = utcLabel(rows.value(3));
-        check.maxitime = rows.value(4).toDouble();
-        check.state = rows.value(6).toInt() & 7;
+        CheckRow row;
+        row.sta = rows.value(0).toString();
+        row.chan = rows.value(1).toString();
+        const QVariant lcode = rows.value(2);
+        row.lcode = lcode.isNull() ? QString() : lcode.toString();
+        row.check.checktime = utcLabel(rows.value(5));
+        row.check.maxtime = utcLabel(rows.value(3));
+        row.check.maxitime = rows.value(4).toDouble();
+        row.check.state = rows.value(6).toInt() & 7;
 
         // Gaps once per channel: a null and an empty location code share one entry but
         // arrive as two runs of rows.
-        if (newChannel && !channelGaps(second, channel, sta, chan, lcodeValue, startSeconds, prepared))
-            return;
-
-        prevSta = sta;
-        prevLcode = lcode;
-        prevChan = chan;
+        ChannelEntry *newChannel = filer.fileCheck(row);
+        if (newChannel && !channelGaps(files, *newChannel, row.sta, row.chan, lcode, startSeconds, prepared))
+            return false;
     }
     // A row that could not be fetched ends the loop like the last row: it is a failure.
     if (rows.lastError().isValid()) {
         *out.errorText = sqlErrorText(rows.lastError());
-        return fail(rows.lastQuery());
+        fail(rows.lastQuery());
+        return false;
     }
-    rows.finish();
-    *out.dbError = false;
+    return true;
 }
 
 bool dbthread::channelGaps(QSqlQuery &files, ChannelEntry &channel, const QString &sta, const QString &chan,

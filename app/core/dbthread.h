@@ -49,17 +49,24 @@ public:
     bool opendb(QSqlDatabase &db, const QString &source, const QString &user, const QString &password);
 
 private:
+    // The bounds of the period a refresh reads: start null when the whole table is read and
+    // it holds no check; end the moment the reading began.
+    struct Period
+    {
+        QDateTime start, end;
+    };
+
     bool resolveOutput();
     void refresh(QSqlDatabase &db);
+    bool selectWholeTable(QSqlQuery &rows, QSqlQuery &second, Period &period);
+    bool selectPeriod(QSqlQuery &rows, Period &period);
+    bool fileRows(QSqlQuery &rows, QSqlQuery &files, const Period &period);
     bool channelGaps(QSqlQuery &files, ChannelEntry &channel, const QString &sta, const QString &chan,
                      const QVariant &lcode, double startSeconds, QString &prepared);
     void fail(const QString &query);
 
     RefreshOutput out;
 };
-
-// Seconds of a count in a unit: 0 seconds, 1 minutes, 2 hours, 3 days, other: calendar months back from today.
-qint64 unitSeconds(int count, int unit);
 
 // The file-list statement of one channel: station, channel, (location code,) period start bound
 // in that order. A location code that is null or "??" matches files whose code is null or "??".

@@ -1,5 +1,7 @@
 #include "graphlayout.h"
 
+#include "viewrules.h"
+
 namespace {
 
 double secondsBetween(const QDateTime &from, const QDateTime &to)
@@ -12,7 +14,7 @@ void channelBars(const ChannelEntry &channel, const QDateTime &now, double dxt, 
                  double rowY, GraphLayout &out, bool &anyBar)
 {
     const int count = channel.checks.size();
-    const int first = viewIndex == 1 ? qMax(0, count - 1) : 0;
+    const int first = qMax(0, firstShownCheck(count, viewIndex));
     for (int i = first; i < count; ++i) {
         const CheckEntry &check = channel.checks.at(i);
         const bool last = i == count - 1;

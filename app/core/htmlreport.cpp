@@ -177,11 +177,11 @@ void PageWriter::append(QString &page, const QString &sta, const QString &lcode,
     page += head;
     page += back;
     page += QLatin1String("<br><br>\n");
-    page += htmlEscape(sta);
+    page += sta.toHtmlEscaped();
     page += QLatin1String("&nbsp;: ");
-    page += htmlEscape(channel.chan);
+    page += channel.chan.toHtmlEscaped();
     page += QLatin1String("&nbsp;: ");
-    page += htmlEscape(locationText(lcode));
+    page += locationText(lcode).toHtmlEscaped();
     page += QLatin1String(" (");
     page += gap;
     page += QLatin1String(")<br>\n");
@@ -256,30 +256,6 @@ bool operator==(const ReportOptions &a, const ReportOptions &b)
            && same(a.colors, b.colors) && pageCodec(a) == pageCodec(b);
 }
 
-QString htmlEscape(const QString &text)
-{
-    const QChar *const begin = text.constData();
-    const QChar *const end = begin + text.size();
-    const QChar *c = begin;
-    while (c != end && c->unicode() != '&' && c->unicode() != '<' && c->unicode() != '>' && c->unicode() != '"')
-        ++c;
-    if (c == end)
-        return text;
-    QString out;
-    out.reserve(text.size() + 16);
-    out.append(begin, int(c - begin));
-    for (; c != end; ++c) {
-        switch (c->unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        default: out += *c;
-        }
-    }
-    return out;
-}
-
 QVector<int> columnMajorOrder(int count, int columns)
 {
     if (count <= 0)
@@ -327,7 +303,7 @@ QString pageFooter(const ReportOptions &options)
 QString errorPageText(const QString &errorText, const ReportOptions &options)
 {
     return mainPageHead(options) + QStringLiteral("Ошибка при обращении к базе данных<br><br>\n")
-           + htmlEscape(errorText) + pageFooter(options);
+           + errorText.toHtmlEscaped() + pageFooter(options);
 }
 
 QString channelPagePath(const QString &htmlBase, int number)
@@ -408,7 +384,7 @@ void ReportWriter::State::begin()
     }
 
     text = mainPageHead(options);
-    text += QStringLiteral("Статистика данных волновых форм (ODBC: ") + htmlEscape(options.odbc)
+    text += QStringLiteral("Статистика данных волновых форм (ODBC: ") + options.odbc.toHtmlEscaped()
             + QLatin1Char(')');
     if (!stations.isEmpty() && !stations.at(0).locations.isEmpty()
         && !stations.at(0).locations.at(0).channels.isEmpty()) {
@@ -456,11 +432,11 @@ void ReportWriter::State::writeCell()
     }
 
     text += QLatin1String(">&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>");
-    text += htmlEscape(*c.sta);
+    text += c.sta->toHtmlEscaped();
     text += QLatin1String("&nbsp;:</td>\n<td>");
-    text += htmlEscape(channel.chan);
+    text += channel.chan.toHtmlEscaped();
     text += QLatin1String("&nbsp;:</td>\n<td>");
-    text += htmlEscape(locationText(*c.lcode));
+    text += locationText(*c.lcode).toHtmlEscaped();
     text += QLatin1String("</td>\n<td>");
     if (linked) {
         text += QLatin1String("<a href=\"");

@@ -35,9 +35,6 @@ struct ReportOptions
 bool operator==(const ReportOptions &a, const ReportOptions &b);
 inline bool operator!=(const ReportOptions &a, const ReportOptions &b) { return !(a == b); }
 
-// &, <, > and " as character references; everything else unchanged.
-QString htmlEscape(const QString &text);
-
 // The item that stands at each position of a grid of count items in columns columns,
 // filled column by column: the columns hold consecutive runs of items, the first
 // columns one item more when count is not a multiple. Positions are read row by row.

@@ -45,3 +45,37 @@ int findChannel(LocationEntry &location, const QString &chan, const QDateTime &p
                 const QDateTime &periodEnd);
 // Always adds a check: before the first check with an equal moment, else at the end.
 int findCheck(QVector<CheckEntry> &checks, const QDateTime &checktime);
+
+// One row of the statistics: the codes of its channel and its check.
+struct CheckRow
+{
+    QString sta;
+    QString lcode; // null and empty alike
+    QString chan;
+    CheckEntry check;
+};
+
+// Files the rows of one refresh into the tree, in the order they are read: station, location
+// and channel are found or appended and the row's check is added where findCheck puts it. The
+// rows of one channel arrive together, so the codes are looked up only when they change, and a
+// check later than every check of its channel is appended without a search.
+class CheckFiler
+{
+public:
+    CheckFiler(QVector<StationEntry> &stations, const QDateTime &periodStart, const QDateTime &periodEnd);
+
+    // Returns the row's channel when this row appended it (its gaps are still to be counted),
+    // else nullptr. The pointer holds until the next row is filed.
+    ChannelEntry *fileCheck(const CheckRow &row);
+
+private:
+    void channelChanged(const ChannelEntry &channel);
+    void noteMoment(const QDateTime &t);
+
+    QVector<StationEntry> &stations;
+    QDateTime periodStart, periodEnd;
+    QString sta, lcode, chan; // codes of the previous row
+    int station = -1, location = -1, channel = -1;
+    QDateTime latest;        // the latest moment among the channel's checks
+    bool latestKnown = true; // false while the channel holds a check without a valid moment
+};

@@ -3,6 +3,7 @@
 // channel get from the legend's swatches, and the texts of a channel line, its gaps and
 // one check. Nothing here touches a widget; the main window hands in the swatch colours.
 
+#include "choices.h"
 #include "resulttree.h"
 
 #include <QColor>
@@ -26,10 +27,6 @@ struct ViewColor
     QColor background;
     Qt::GlobalColor text = Qt::black;
 };
-
-// Indexes of the view choice (combo box viewtype) and of the channel-colour choice (chcolor).
-enum ViewChoice { FullView = 0, LastCheckView = 1 };
-enum ChannelColorChoice { LastCheckColor = 0, YellowWhenMixed = 1 };
 
 // The swatch of a check state: 0 red, 1 green, anything else azure; text colour by contrast.
 ViewColor stateViewColor(const SwatchColors &colors, int state);

@@ -1,5 +1,6 @@
 // The main window's construction and destruction, and the report path rule.
 #include "mainu.h"
+#include "mainu_views.h"
 #include "ui_mainu.h"
 
 #include "appglobals.h"
@@ -82,8 +83,8 @@ Mainu::Mainu(QWidget *parent) : QMainWindow(parent, Qt::WindowFlags()), ui(new U
     tabPages->hidePage(QStringLiteral("tab_3"));
     tabPages->hidePage(QStringLiteral("tab_6"));
     ui->label_12->hide();
-    for (QButtonFrame *swatch : {ui->c_green, ui->c_yellow, ui->c_red, ui->c_azure, ui->c_gray})
-        swatch->setFixedLook(true);
+    for (const Swatch &swatch : swatchesOf(*ui))
+        swatch.widget->setFixedLook(true);
 
     logg(QStringLiteral("Perimonitor started"), 'i');
     startTimer(1000);

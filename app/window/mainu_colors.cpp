@@ -7,23 +7,25 @@
 #include <QColorDialog>
 #include <QPalette>
 
-namespace {
-
-QColor windowColor(const QWidget *swatch)
+std::array<Swatch, 5> swatchesOf(const Ui_Mainu &ui)
 {
-    return swatch->palette().brush(QPalette::Window).color();
+    return {{{ui.c_green, "c_green", "#00FF00", &SwatchColors::green},
+             {ui.c_yellow, "c_yellow", "#FFFF00", &SwatchColors::yellow},
+             {ui.c_red, "c_red", "#FF0000", &SwatchColors::red},
+             {ui.c_azure, "c_azure", "#00FFFF", &SwatchColors::azure},
+             {ui.c_gray, "c_gray", "#C0C0C0", &SwatchColors::gray}}};
 }
 
-} // namespace
+QColor swatchColor(const QWidget *swatch, QPalette::ColorGroup group)
+{
+    return swatch->palette().brush(group, QPalette::Window).color();
+}
 
 SwatchColors swatchColorsOf(const Ui_Mainu &ui)
 {
     SwatchColors c;
-    c.green = windowColor(ui.c_green);
-    c.yellow = windowColor(ui.c_yellow);
-    c.red = windowColor(ui.c_red);
-    c.azure = windowColor(ui.c_azure);
-    c.gray = windowColor(ui.c_gray);
+    for (const Swatch &swatch : swatchesOf(ui))
+        c.*swatch.color = swatchColor(swatch.widget);
     return c;
 }
 
@@ -62,8 +64,7 @@ void Mainu::setSwatchColor(QWidget *swatch, const QColor &colour)
 
 bool Mainu::chooseSwatchColor(QWidget *swatch)
 {
-    const QColor current = swatch->palette().brush(QPalette::Active, QPalette::Window).color();
-    QColorDialog dialog(current, this);
+    QColorDialog dialog(swatchColor(swatch, QPalette::Active), this);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     setSwatchColor(swatch, dialog.selectedColor());

@@ -2,9 +2,11 @@
 // and the settings dialog's save. The database password is kept in the credential store;
 // the ini key "password" holds no secret.
 #include "mainu.h"
+#include "mainu_views.h"
 #include "ui_mainu.h"
 
 #include "appglobals.h"
+#include "choices.h"
 #include "passwordstore.h"
 #include "tabpages.h"
 #include "windowgeometry.h"
@@ -84,11 +86,6 @@ QColor readColour(QSettings &s, const QString &key, const char *fallback)
     return colour.isValid() ? colour : QColor(QString::fromLatin1(fallback));
 }
 
-QString swatchName(const QWidget *swatch)
-{
-    return swatch->palette().color(QPalette::Active, QPalette::Window).name();
-}
-
 } // namespace
 
 void Mainu::readConfig()
@@ -132,16 +129,16 @@ void Mainu::readConfig()
         if (count->value() == oldCount && unit->currentIndex() == oldUnit)
             (this->*applyUnit)(unit->currentIndex());
     };
-    loadCountAndUnit(ui->autoupd, ui->updunit, QStringLiteral("autoupd"), 15, QStringLiteral("autoupdunit"), 1,
+    loadCountAndUnit(ui->autoupd, ui->updunit, QStringLiteral("autoupd"), 15, QStringLiteral("autoupdunit"), MinutesUnit,
                      &Mainu::applyAutoUpdateUnit);
-    loadCountAndUnit(ui->per, ui->perunit, QStringLiteral("period"), 2, QStringLiteral("periodunit"), 2,
+    loadCountAndUnit(ui->per, ui->perunit, QStringLiteral("period"), 2, QStringLiteral("periodunit"), HoursUnit,
                      &Mainu::applyPeriodUnit);
 
     ui->maxdxt->setValue(readInt(s, QStringLiteral("maxdxt"), 16));
-    ui->dxtunit->setCurrentIndex(readIndex(s, QStringLiteral("dxtunit"), 1, ui->dxtunit->count()));
+    ui->dxtunit->setCurrentIndex(readIndex(s, QStringLiteral("dxtunit"), MinutesUnit, ui->dxtunit->count()));
 
     const int oldViewtype = ui->viewtype->currentIndex();
-    ui->viewtype->setCurrentIndex(readIndex(s, QStringLiteral("viewtype"), 1, ui->viewtype->count()));
+    ui->viewtype->setCurrentIndex(readIndex(s, QStringLiteral("viewtype"), LastCheckView, ui->viewtype->count()));
     if (ui->viewtype->currentIndex() == oldViewtype)
         on_viewtype_currentIndexChanged(ui->viewtype->currentIndex());
 
@@ -150,7 +147,7 @@ void Mainu::readConfig()
         ui->l3->setValue(ui->scale1->value());
 
     // Only a page record that exists is made current; another value leaves the form's page.
-    const int tab = readInt(s, QStringLiteral("tab"), 1);
+    const int tab = readInt(s, QStringLiteral("tab"), TreePage);
     if (tab >= 0 && tab < tabPages->pages.size())
         tabPages->setCurrentPage(tab);
 
@@ -159,15 +156,12 @@ void Mainu::readConfig()
     ui->logfile->setText(readText(s, QStringLiteral("logfile"), appDir + QStringLiteral("Perimonitor.log")));
     ui->limitelog->setChecked(readBool(s, QStringLiteral("limitelog"), true));
     ui->logsize->setValue(readInt(s, QStringLiteral("logsize"), 300));
-    ui->chcolor->setCurrentIndex(readIndex(s, QStringLiteral("chcolor"), 1, ui->chcolor->count()));
+    ui->chcolor->setCurrentIndex(readIndex(s, QStringLiteral("chcolor"), YellowWhenMixed, ui->chcolor->count()));
     ui->htmhead->setChecked(readBool(s, QStringLiteral("htmhead"), true));
     ui->clmn1->setValue(readInt(s, QStringLiteral("clmn1"), 1));
     ui->clmn2->setValue(readInt(s, QStringLiteral("clmn2"), 1));
-    setSwatchColor(ui->c_green, readColour(s, QStringLiteral("c_green"), "#00FF00"));
-    setSwatchColor(ui->c_yellow, readColour(s, QStringLiteral("c_yellow"), "#FFFF00"));
-    setSwatchColor(ui->c_red, readColour(s, QStringLiteral("c_red"), "#FF0000"));
-    setSwatchColor(ui->c_azure, readColour(s, QStringLiteral("c_azure"), "#00FFFF"));
-    setSwatchColor(ui->c_gray, readColour(s, QStringLiteral("c_gray"), "#C0C0C0"));
+    for (const Swatch &swatch : swatchesOf(*ui))
+        setSwatchColor(swatch.widget, readColour(s, QString::fromLatin1(swatch.key), swatch.defaultColor));
     s.endGroup();
 
     restoreWindowGeometry(this, s, QStringLiteral("window"), -1, -1);
@@ -219,11 +213,8 @@ void Mainu::writeConfig()
     s.setValue(QStringLiteral("htmhead"), ui->htmhead->isChecked());
     s.setValue(QStringLiteral("clmn1"), ui->clmn1->value());
     s.setValue(QStringLiteral("clmn2"), ui->clmn2->value());
-    s.setValue(QStringLiteral("c_green"), swatchName(ui->c_green));
-    s.setValue(QStringLiteral("c_yellow"), swatchName(ui->c_yellow));
-    s.setValue(QStringLiteral("c_red"), swatchName(ui->c_red));
-    s.setValue(QStringLiteral("c_azure"), swatchName(ui->c_azure));
-    s.setValue(QStringLiteral("c_gray"), swatchName(ui->c_gray));
+    for (const Swatch &swatch : swatchesOf(*ui))
+        s.setValue(QString::fromLatin1(swatch.key), swatchColor(swatch.widget, QPalette::Active).name());
     s.endGroup();
 
     saveWindowGeometry(this, s, QStringLiteral("window"));

@@ -1,7 +1,7 @@
 // The graph page: the checks of every channel as a timeline in the graph scene.
 #include "mainu.h"
 
-#include "dbthread.h"
+#include "choices.h"
 #include "graphpaint.h"
 #include "graphview.h"
 #include "tabpages.h"
@@ -13,7 +13,7 @@
 
 void Mainu::drawGraph(bool keepScene)
 {
-    if (!started || graphOk || !tabPages || tabPages->currentPage() != 0)
+    if (!started || graphOk || !tabPages || tabPages->currentPage() != GraphPage)
         return;
 
     // The scale slider's redraw draws the graph anew as well, so that nothing is added twice.

@@ -1,10 +1,12 @@
 // Refresh control: starting the worker, taking its end, the auto-update timer and the
 // one-second status line with the clock on the refresh button.
 #include "mainu.h"
+#include "mainu_views.h"
 
 #include <QTimer>
 #include <QTimerEvent>
 
+#include "choices.h"
 #include "dbthread.h"
 #include "formatsettings.h"
 #include "refreshtext.h"
@@ -15,8 +17,10 @@ namespace {
 // The controls whose change would alter a running refresh's input or its views.
 QList<QWidget *> refreshLockedControls(Ui_Mainu *ui)
 {
-    return {ui->perunit, ui->viewtype, ui->pushButton_5, ui->updnow, ui->c_green,
-            ui->c_yellow, ui->c_red, ui->c_azure, ui->c_gray};
+    QList<QWidget *> controls{ui->perunit, ui->viewtype, ui->pushButton_5, ui->updnow};
+    for (const Swatch &swatch : swatchesOf(*ui))
+        controls.append(swatch.widget);
+    return controls;
 }
 
 } // namespace
@@ -51,7 +55,7 @@ void Mainu::mtimeout()
         return;
     // An interval longer than one timer period takes several: wait on until nextUpdate.
     const qint64 left = QDateTime::currentDateTimeUtc().msecsTo(nextUpdate);
-    if (ui->updunit->currentIndex() != 0 && left > 0) {
+    if (ui->updunit->currentIndex() != NoAutoUpdate && left > 0) {
         autoUpdateTimer->start(autoUpdateWait(left));
         return;
     }
@@ -61,7 +65,7 @@ void Mainu::mtimeout()
 
 void Mainu::dbthfin()
 {
-    ui->per->setEnabled(ui->perunit->currentIndex() != 0);
+    ui->per->setEnabled(ui->perunit->currentIndex() != WholeTablePeriod);
     for (QWidget *w : refreshLockedControls(ui))
         w->setEnabled(true);
     refreshViews(false);
@@ -92,7 +96,7 @@ void Mainu::restartAutoUpdate()
         return;
     const qint64 s = unitSeconds(ui->autoupd->value(), ui->updunit->currentIndex());
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (ui->updunit->currentIndex() != 0)
+    if (ui->updunit->currentIndex() != NoAutoUpdate)
         autoUpdateTimer->start(autoUpdateWait(s * 1000));
     else
         autoUpdateTimer->stop();
@@ -101,13 +105,13 @@ void Mainu::restartAutoUpdate()
 
 void Mainu::applyAutoUpdateUnit(int unitIndex)
 {
-    ui->autoupd->setEnabled(unitIndex != 0);
+    ui->autoupd->setEnabled(unitIndex != NoAutoUpdate);
     restartAutoUpdate();
 }
 
 void Mainu::applyPeriodUnit(int unitIndex)
 {
-    ui->per->setEnabled(unitIndex != 0);
+    ui->per->setEnabled(unitIndex != WholeTablePeriod);
 }
 
 int Mainu::periodUnitIndex()
@@ -149,7 +153,7 @@ void Mainu::on_l3_valueChanged(int value)
 void Mainu::timerEvent(QTimerEvent *)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    ui->label_11->setText(refreshStatusText(thread && thread->isRunning(), ui->updunit->currentIndex() != 0, now,
+    ui->label_11->setText(refreshStatusText(thread && thread->isRunning(), ui->updunit->currentIndex() != NoAutoUpdate, now,
                                             nextUpdate, dbError));
     ui->updnow->setText(clockButtonText(localeFormat, now));
 }

@@ -2,7 +2,7 @@
 // the result tree. writeHtml writes it whole; after a refresh or a change of the views the
 // report is written in slices from a zero timer, so that the window answers between them.
 #include "appglobals.h"
-#include "dbthread.h"
+#include "choices.h"
 #include "htmlreport.h"
 #include "mainu.h"
 #include "mainu_views.h"
@@ -23,7 +23,7 @@ ReportOptions Mainu::reportOptions()
     options.mainColumns = ui->clmn1->value();
     options.checkColumns = ui->clmn2->value();
     const int unit = ui->updunit->currentIndex();
-    options.autoRefresh = unit != 0;
+    options.autoRefresh = unit != NoAutoUpdate;
     options.refreshSeconds = options.autoRefresh ? unitSeconds(ui->autoupd->value(), unit) : 0;
     options.colors = swatchColorsOf(*ui);
     options.codec = fileCodec;

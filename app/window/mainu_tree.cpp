@@ -10,9 +10,6 @@
 
 namespace {
 
-// Record index of the tree page among the tab pages.
-const int treePage = 1;
-
 // The few colours of one fill, each held once as a value that every item shares.
 class ColorValues
 {
@@ -58,7 +55,7 @@ bool Mainu::anyCheckNotOk(int station, int location, int channel)
 
 void Mainu::fillTree()
 {
-    if (!tabPages || tabPages->currentPage() != treePage || treeOk)
+    if (!tabPages || tabPages->currentPage() != TreePage || treeOk)
         return;
     QTreeWidget *tree = ui->treeWidget;
     tree->clear();

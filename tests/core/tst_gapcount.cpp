@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "dbthread.h"
+#include "choices.h"
 #include "gapcount.h"
 
 // Gap counting of one channel's files and the length of a count in a unit.

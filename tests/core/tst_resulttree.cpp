@@ -14,6 +14,9 @@ private slots:
     void existingChannelUnchanged();
     void checks_data();
     void checks();
+    void filing_data();
+    void filing();
+    void filingKeepsPeriodAndFields();
 };
 
 void TestResultTree::codes_data()
@@ -145,6 +148,160 @@ void TestResultTree::checks()
     for (const CheckEntry &c : checks)
         got << int(c.maxitime);
     QCOMPARE(got, order);
+}
+
+namespace {
+
+const QDateTime fileBase(QDate(2024, 3, 31), QTime(0, 30), Qt::UTC);
+
+// "STA|LC|CH|MIN": location "~" is a null code; minutes after fileBase, "x" an invalid moment.
+// The row's arrival number is kept in maxitime, its minutes in state, to find it again.
+CheckRow rowOf(const QString &spec, int arrival)
+{
+    const QStringList f = spec.split('|');
+    CheckRow row;
+    row.sta = f.at(0);
+    row.lcode = f.at(1) == "~" ? QString() : f.at(1);
+    row.chan = f.at(2);
+    row.check.checktime = f.at(3) == "x" ? QDateTime() : fileBase.addSecs(60 * f.at(3).toInt());
+    row.check.maxtime = row.check.checktime.addSecs(-30);
+    row.check.maxitime = arrival;
+    row.check.state = f.at(3) == "x" ? 7 : f.at(3).toInt() % 8;
+    return row;
+}
+
+// "STA/LC/CH:arrivals in stored order", channels joined by "; ".
+QString treeText(const QVector<StationEntry> &stations)
+{
+    QStringList lines;
+    for (const StationEntry &st : stations)
+        for (const LocationEntry &loc : st.locations)
+            for (const ChannelEntry &ch : loc.channels) {
+                QStringList arrivals;
+                for (const CheckEntry &c : ch.checks)
+                    arrivals << QString::number(int(c.maxitime));
+                lines << st.sta + '/' + loc.lcode + '/' + ch.chan + ':' + arrivals.join(',');
+            }
+    return lines.join("; ");
+}
+
+} // namespace
+
+void TestResultTree::filing_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("newChannels"); // per row: 1 when the row appended its channel
+
+    QTest::newRow("query order, one channel")
+        << QStringList{"A|00|BHZ|0", "A|00|BHZ|15", "A|00|BHZ|30"} << "A/00/BHZ:0,1,2" << "100";
+    QTest::newRow("query order, channels and stations")
+        << QStringList{"A|00|BHN|0", "A|00|BHZ|0", "A|10|BHZ|0", "B|00|BHZ|0", "B|00|BHZ|5"}
+        << "A/00/BHN:0; A/00/BHZ:1; A/10/BHZ:2; B/00/BHZ:3,4" << "11110";
+    QTest::newRow("equal times: later row first")
+        << QStringList{"A|00|BHZ|0", "A|00|BHZ|15", "A|00|BHZ|15", "A|00|BHZ|15"} << "A/00/BHZ:0,3,2,1"
+        << "1000";
+    QTest::newRow("duplicate rows")
+        << QStringList{"A|00|BHZ|5", "A|00|BHZ|5"} << "A/00/BHZ:1,0" << "10";
+    QTest::newRow("earlier than the latest: appended")
+        << QStringList{"A|00|BHZ|30", "A|00|BHZ|0", "A|00|BHZ|15"} << "A/00/BHZ:0,1,2" << "100";
+    QTest::newRow("equal to an early check: before it")
+        << QStringList{"A|00|BHZ|0", "A|00|BHZ|30", "A|00|BHZ|0", "A|00|BHZ|45"} << "A/00/BHZ:2,0,1,3"
+        << "1000";
+    QTest::newRow("null and empty location: one entry, one new channel")
+        << QStringList{"A|~|BHZ|0", "A|~|BHZ|15", "A||BHZ|15", "A||BHZ|30"} << "A//BHZ:0,2,1,3" << "1000";
+    QTest::newRow("empty location first, then null")
+        << QStringList{"A||BHZ|10", "A|~|BHZ|5", "A|~|BHZ|10"} << "A//BHZ:2,0,1" << "100";
+    QTest::newRow("channel met again after another")
+        << QStringList{"A|00|BHZ|0", "A|00|BHZ|30", "A|00|BHN|10", "A|00|BHZ|30", "A|00|BHZ|40"}
+        << "A/00/BHZ:0,3,1,4; A/00/BHN:2" << "10100";
+    QTest::newRow("station met again after another")
+        << QStringList{"A|00|BHZ|0", "A|00|BHZ|30", "B|00|BHZ|10", "A|00|BHZ|30", "B|00|BHZ|10"}
+        << "A/00/BHZ:0,3,1; B/00/BHZ:4,2" << "10100";
+    QTest::newRow("location met again after another")
+        << QStringList{"A|00|BHZ|10", "A|10|BHZ|20", "A|00|BHZ|10"} << "A/00/BHZ:2,0; A/10/BHZ:1" << "110";
+    QTest::newRow("codes differing in case")
+        << QStringList{"ABC|00|BHZ|0", "abc|00|BHZ|0", "ABC|00|BHZ|0", "ABC|00|bhz|0"}
+        << "ABC/00/BHZ:2,0; ABC/00/bhz:3; abc/00/BHZ:1" << "1101";
+    QTest::newRow("invalid moments: searched, never appended past an equal")
+        << QStringList{"A|00|BHZ|0", "A|00|BHZ|x", "A|00|BHZ|15", "A|00|BHZ|x", "A|00|BHZ|15"}
+        << "A/00/BHZ:0,3,1,4,2" << "10000";
+    QTest::newRow("invalid moment first")
+        << QStringList{"A|00|BHZ|x", "A|00|BHZ|10", "A|00|BHZ|10"} << "A/00/BHZ:0,2,1" << "100";
+    QTest::newRow("no rows") << QStringList{} << "" << "";
+}
+
+// The filer's shortcuts (codes looked up only when they change, a later moment appended
+// without a search) give the tree that the plain find-or-append of every row gives.
+void TestResultTree::filing()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, tree);
+    QFETCH(QString, newChannels);
+
+    const QDateTime start = fileBase.addSecs(-3600), end = fileBase.addSecs(3600);
+    QVector<StationEntry> filed;
+    CheckFiler filer(filed, start, end);
+    QString opened;
+    QHash<QString, int> openedBy; // channel -> the row that appended it
+    for (int i = 0; i < rows.size(); ++i) {
+        const CheckRow row = rowOf(rows.at(i), i);
+        ChannelEntry *channel = filer.fileCheck(row);
+        opened += channel ? '1' : '0';
+        if (channel) {
+            QCOMPARE(channel->chan, row.chan);
+            QCOMPARE(channel->checks.size(), 1);
+            channel->gapCount = i; // what the worker sets at once
+            openedBy.insert(row.sta + '/' + row.lcode + '/' + row.chan, i);
+        }
+    }
+    QCOMPARE(treeText(filed), tree);
+    QCOMPARE(opened, newChannels);
+
+    QVector<StationEntry> searched;
+    for (int i = 0; i < rows.size(); ++i) {
+        const CheckRow row = rowOf(rows.at(i), i);
+        StationEntry &st = searched[findStation(searched, row.sta)];
+        LocationEntry &loc = st.locations[findLocation(st, row.lcode)];
+        ChannelEntry &ch = loc.channels[findChannel(loc, row.chan, start, end)];
+        ch.checks[findCheck(ch.checks, row.check.checktime)].maxitime = i;
+    }
+    QCOMPARE(treeText(searched), treeText(filed));
+
+    // The channel handed back is the one in the tree.
+    for (const StationEntry &st : filed)
+        for (const LocationEntry &loc : st.locations)
+            for (const ChannelEntry &ch : loc.channels)
+                QCOMPARE(ch.gapCount, openedBy.value(st.sta + '/' + loc.lcode + '/' + ch.chan, -1));
+}
+
+void TestResultTree::filingKeepsPeriodAndFields()
+{
+    const QDateTime start(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC), end = start.addSecs(7200);
+    QVector<StationEntry> stations;
+    CheckFiler filer(stations, start, end);
+    CheckRow row = rowOf("A|00|BHZ|5", 0);
+    row.check.maxitime = 12.75;
+    row.check.state = 4;
+    QVERIFY(filer.fileCheck(row));
+    row.check.maxtime = QDateTime();
+    QVERIFY(!filer.fileCheck(row));
+
+    const ChannelEntry &ch = stations.at(0).locations.at(0).channels.at(0);
+    QCOMPARE(ch.periodStart, start);
+    QCOMPARE(ch.periodEnd, end);
+    QCOMPARE(ch.checks.size(), 2);
+    QVERIFY(ch.checks.at(0).maxtime.isNull()); // the later row stands first
+    QCOMPARE(ch.checks.at(1).checktime, fileBase.addSecs(300));
+    QCOMPARE(ch.checks.at(1).maxtime, fileBase.addSecs(270));
+    QCOMPARE(ch.checks.at(1).maxitime, 12.75);
+    QCOMPARE(ch.checks.at(1).state, 4);
+
+    // A refresh without a period start keeps it null.
+    QVector<StationEntry> whole;
+    CheckFiler noStart(whole, QDateTime(), end);
+    noStart.fileCheck(row);
+    QVERIFY(whole.at(0).locations.at(0).channels.at(0).periodStart.isNull());
 }
 
 QTEST_GUILESS_MAIN(TestResultTree)

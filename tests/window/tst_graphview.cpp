@@ -1,5 +1,6 @@
 // The graph page of the main window: what drawGraph puts into the scene, when it draws at all,
 // the staleness limit from its spin box and unit, the horizontal scale, and a screenshot.
+#include "choices.h"
 #include "graphfixture.h"
 #include "graphlayout.h"
 #include "mainfixture.h"
@@ -36,8 +37,8 @@ class tst_graphview : public QObject
         QCoreApplication::processEvents();
         w->dbError = false;
         w->tabPages->showPage(QStringLiteral("tab"));
-        w->tabPages->setCurrentPage(0);
-        QCOMPARE(w->tabPages->currentPage(), 0);
+        w->tabPages->setCurrentPage(GraphPage);
+        QCOMPARE(w->tabPages->currentPage(), GraphPage);
     }
 
     QList<QGraphicsRectItem *> rects() const
@@ -94,8 +95,8 @@ private slots:
     void drawsTheTree()
     {
         w->ui->maxdxt->setValue(16);
-        w->ui->dxtunit->setCurrentIndex(1);
-        w->ui->viewtype->setCurrentIndex(0);
+        w->ui->dxtunit->setCurrentIndex(MinutesUnit);
+        w->ui->viewtype->setCurrentIndex(FullView);
         const QDateTime before = QDateTime::currentDateTimeUtc();
         w->stations = tree(before);
         redraw();
@@ -155,7 +156,7 @@ private slots:
         QFETCH(double, limit);
         w->ui->maxdxt->setValue(count);
         w->ui->dxtunit->setCurrentIndex(unit);
-        w->ui->viewtype->setCurrentIndex(1);
+        w->ui->viewtype->setCurrentIndex(LastCheckView);
         w->stations = tree(QDateTime::currentDateTimeUtc());
         redraw();
         const QList<QGraphicsRectItem *> r = rects();
@@ -181,14 +182,14 @@ private slots:
         w->drawGraph(false);
         QVERIFY(w->scene.items().isEmpty());
 
-        w->tabPages->setCurrentPage(1);
-        QVERIFY(w->tabPages->currentPage() != 0);
+        w->tabPages->setCurrentPage(TreePage);
+        QVERIFY(w->tabPages->currentPage() != GraphPage);
         w->graphOk = false;
         w->drawGraph(false);
         QVERIFY(w->scene.items().isEmpty());
         QVERIFY(!w->graphOk);
 
-        w->tabPages->setCurrentPage(0);
+        w->tabPages->setCurrentPage(GraphPage);
         w->graphOk = false;
         w->drawGraph(false);
         QVERIFY(!w->scene.items().isEmpty());
@@ -233,8 +234,8 @@ private slots:
     void screenshot()
     {
         w->ui->maxdxt->setValue(16);
-        w->ui->dxtunit->setCurrentIndex(1);
-        w->ui->viewtype->setCurrentIndex(0);
+        w->ui->dxtunit->setCurrentIndex(MinutesUnit);
+        w->ui->viewtype->setCurrentIndex(FullView);
         w->ui->scale1->setValue(10);
         w->stations = tree(QDateTime::currentDateTimeUtc());
         w->resize(900, 500);

@@ -135,14 +135,14 @@ void tst_viewswindow::cleanupTestCase()
 void tst_viewswindow::init()
 {
     QTRY_VERIFY_WITH_TIMEOUT(!w->thread->isRunning() && !w->thread->busy, 20000);
-    w->ui->viewtype->setCurrentIndex(0);
-    w->ui->chcolor->setCurrentIndex(1);
+    w->ui->viewtype->setCurrentIndex(FullView);
+    w->ui->chcolor->setCurrentIndex(YellowWhenMixed);
     w->ui->onlynodata->setChecked(false);
     w->ui->htmhead->setChecked(true);
     w->ui->clmn1->setValue(1);
     w->ui->clmn2->setValue(1);
-    w->ui->updunit->setCurrentIndex(0);
-    w->tabPages->setCurrentPage(1);
+    w->ui->updunit->setCurrentIndex(NoAutoUpdate);
+    w->tabPages->setCurrentPage(TreePage);
     w->mainSettings.crhtml = true;
     w->setHtmlFile(mainFile());
     const QColor defaults[] = {QColor("#00FF00"), QColor("#FFFF00"), QColor("#FF0000"), QColor("#00FFFF"),
@@ -200,7 +200,7 @@ void tst_viewswindow::treeLinesAndColours()
 void tst_viewswindow::treeViewOfLastCheck()
 {
     loadResult(fixture());
-    w->ui->viewtype->setCurrentIndex(1);
+    w->ui->viewtype->setCurrentIndex(LastCheckView);
     w->fillTree();
     QTreeWidget *tree = w->ui->treeWidget;
     QCOMPARE(tree->topLevelItemCount(), 4);
@@ -211,7 +211,7 @@ void tst_viewswindow::treeViewOfLastCheck()
     QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QString("| 14.12.2026 00:05:00 (до 00:10:00.2)"));
 
     // Last-check colour: the channel takes its last check's colour.
-    w->ui->chcolor->setCurrentIndex(0);
+    w->ui->chcolor->setCurrentIndex(LastCheckColor);
     w->fillTree();
     QCOMPARE(tree->topLevelItem(0)->data(0, Qt::BackgroundRole).value<QColor>().name(), QString("#ff0000"));
     QCOMPARE(tree->topLevelItem(0)->data(0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
@@ -239,10 +239,10 @@ void tst_viewswindow::treeOnlyNoData()
 void tst_viewswindow::treeOnlyWhenCurrentAndStale()
 {
     loadResult(fixture());
-    w->tabPages->setCurrentPage(3); // the log page
+    w->tabPages->setCurrentPage(LogPage);
     w->fillTree();
     QVERIFY(!w->treeOk);
-    w->tabPages->setCurrentPage(1);
+    w->tabPages->setCurrentPage(TreePage);
     w->fillTree();
     QVERIFY(w->treeOk);
     QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 4);
@@ -276,18 +276,18 @@ void tst_viewswindow::treeFont()
 
 void tst_viewswindow::treeBuiltWhenItsPageIsShown()
 {
-    w->tabPages->setCurrentPage(3);
+    w->tabPages->setCurrentPage(LogPage);
     loadResult(fixture());
     QCoreApplication::processEvents();
     QVERIFY(!w->treeOk);
     // Showing the tree page builds it through the tab handler; showing it again does not.
-    w->tabPages->setCurrentPage(1);
+    w->tabPages->setCurrentPage(TreePage);
     QVERIFY(w->treeOk);
     QTreeWidgetItem *first = w->ui->treeWidget->topLevelItem(0);
     QVERIFY(first);
     QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 4);
-    w->tabPages->setCurrentPage(3);
-    w->tabPages->setCurrentPage(1);
+    w->tabPages->setCurrentPage(LogPage);
+    w->tabPages->setCurrentPage(TreePage);
     QCOMPARE(w->ui->treeWidget->topLevelItem(0), first);
 }
 
@@ -298,8 +298,8 @@ void tst_viewswindow::nothingRedrawnBeforeStart()
     w->writeHtml();
     w->graphOk = true;
     w->started = 0;
-    w->ui->viewtype->setCurrentIndex(1);
-    w->ui->chcolor->setCurrentIndex(0);
+    w->ui->viewtype->setCurrentIndex(LastCheckView);
+    w->ui->chcolor->setCurrentIndex(LastCheckColor);
     w->ui->onlynodata->setChecked(true);
     w->ui->htmhead->setChecked(false);
     w->setSwatchColor(w->ui->c_green, QColor(1, 2, 3));
@@ -351,12 +351,12 @@ void tst_viewswindow::optionSlotsMarkViewsStale()
     w->treeOk = true;
     w->htmlOk = true;
     // Leave the tree page so that nothing redraws, and keep the report off.
-    w->tabPages->setCurrentPage(3);
+    w->tabPages->setCurrentPage(LogPage);
     w->mainSettings.crhtml = false;
     if (option == "viewtype")
-        w->ui->viewtype->setCurrentIndex(1);
+        w->ui->viewtype->setCurrentIndex(LastCheckView);
     else if (option == "chcolor")
-        w->ui->chcolor->setCurrentIndex(0);
+        w->ui->chcolor->setCurrentIndex(LastCheckColor);
     else if (option == "onlynodata")
         w->ui->onlynodata->setChecked(true);
     else if (option == "htmhead")
@@ -475,7 +475,7 @@ void tst_viewswindow::reportFromWidgets()
     w->ui->clmn1->setValue(3);
     w->ui->clmn2->setValue(2);
     w->ui->autoupd->setValue(15);
-    w->ui->updunit->setCurrentIndex(1);
+    w->ui->updunit->setCurrentIndex(MinutesUnit);
     w->mainSettings.odbc = "zrd&co";
     loadResult(fixture());
     w->writeHtml();
@@ -495,7 +495,7 @@ void tst_viewswindow::reportFromWidgets()
     w->writeHtml();
     QVERIFY(!QFile::exists(mainFile()));
     // The head tags switch, through its handler.
-    w->ui->updunit->setCurrentIndex(0);
+    w->ui->updunit->setCurrentIndex(NoAutoUpdate);
     w->ui->htmhead->setChecked(false);
     QVERIFY(!w->htmlOk || QFile::exists(mainFile()));
     w->writeHtml();

@@ -1,4 +1,4 @@
-#include "dbthread.h"
+#include "choices.h"
 
 #include <QDate>
 
@@ -6,10 +6,10 @@ qint64 unitSeconds(int count, int unit)
 {
     const qint64 n = count;
     switch (unit) {
-    case 0: return n;
-    case 1: return n * 60;
-    case 2: return n * 3600;
-    case 3: return n * 86400;
+    case SecondsUnit: return n;
+    case MinutesUnit: return n * 60;
+    case HoursUnit: return n * 3600;
+    case DaysUnit: return n * 86400;
     default: {
         // Calendar months, counted back from today's local date.
         const QDate today = QDate::currentDate();
