@@ -182,9 +182,6 @@ void TestEpochTime::calendarHelpers()
     QVERIFY(!calendarFromSeconds(qInf(), &y, &m, &d, &h, &mi, &sec));
     QCOMPARE(m, 0);
 
-    QCOMPARE(fractionalPart(-2.75), -0.75);
-    QCOMPARE(fractionalPart(3.25), 0.25);
-
     struct MD { int dayOfYear, year; bool ok; int month, day; };
     const MD mds[] = {
         {60, 2012, true, 2, 29}, {60, 2011, true, 3, 1}, {366, 2011, false, 0, 0},

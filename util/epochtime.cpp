@@ -1,6 +1,5 @@
 #include "epochtime.h"
 
-#include "durations.h"
 #include "formatsettings.h"
 #include "librarystatics.h"
 #include "numbers.h"
@@ -295,12 +294,6 @@ QDateTime fromDayNumber(double dayNumber)
 QDateTime dayNumberToDateTime(double dayNumber)
 {
     return fromDayNumber(dayNumber);
-}
-
-double fractionalPart(double value)
-{
-    double whole = 0;
-    return std::modf(value, &whole);
 }
 
 bool makeDateTime(int year, int month, int day, int hour, int minute, int second, int msec,

@@ -41,7 +41,6 @@ double dayNumber(const QDateTime& value);
 double dateTimeToDayNumber(const QDateTime& value);
 QDateTime fromDayNumber(double dayNumber);
 QDateTime dayNumberToDateTime(double dayNumber);
-double fractionalPart(double value);
 
 // Building and splitting.
 bool makeDateTime(int year, int month, int day, int hour, int minute, int second, int msec,

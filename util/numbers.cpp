@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -47,7 +48,109 @@ int findIntText(const Texts& texts, int value)
     return -1;
 }
 
+// Magnitudes from here on no longer fit the 64-bit digit strings.
+const double largestMagnitude = 9.2e18;
+
+// The rounded magnitude as a whole number, from the integer digits and the first decimal
+// digit of the 8-decimal text t whose point stands at p (or -1).
+qint64 roundedWhole(const QString& t, int p)
+{
+    const QLocale& locale = *localeFormat.locale;
+    if (p < 0)
+        return locale.toLongLong(t);
+    const qint64 n = locale.toLongLong(t.left(p) + t.mid(p + 1, 1));
+    return n / 10 + (n % 10 >= 5 ? 1 : 0);
+}
+
+QString eightDecimals(double magnitude, int* point)
+{
+    const QString t = floatText(fixedFormat, magnitude, 8);
+    *point = t.indexOf(fixedFormat.decimalPoint);
+    return t;
+}
+
 } // namespace
+
+qint64 roundToInt64(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (std::fabs(value) >= largestMagnitude)
+        return value > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    int p = -1;
+    const QString t = eightDecimals(std::fabs(value), &p);
+    const qint64 q = roundedWhole(t, p);
+    return value < 0 ? -q : q;
+}
+
+int roundToInt(double value)
+{
+    const qint64 q = roundToInt64(value);
+    if (q > INT_MAX)
+        return INT_MAX;
+    if (q < INT_MIN)
+        return INT_MIN;
+    return int(q);
+}
+
+double roundToPower(double value, int power)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= largestMagnitude)
+        return value;
+    if (power > 0) {
+        const double scale = std::pow(10.0, power);
+        return roundToPower(value / scale, 0) * scale;
+    }
+    const double sign = value < 0 ? -1.0 : 1.0;
+    const double magnitude = std::fabs(value);
+    int p = -1;
+    const QString t = eightDecimals(magnitude, &p);
+    if (p < 0) {
+        // The fraction vanished at 8 decimals; when it rounded up to a whole, that whole wins.
+        const qint64 n = localeFormat.locale->toLongLong(t);
+        double whole = 0;
+        std::modf(magnitude, &whole);
+        return double(n) == whole ? value : sign * double(n);
+    }
+    if (power == 0)
+        return sign * double(roundedWhole(t, p));
+
+    const int k = -power;
+    if (t.size() - p - 1 <= k)
+        return value;
+    const QLocale& locale = *localeFormat.locale;
+    const QChar zero = locale.zeroDigit();
+    const QChar one(zero.unicode() + 1);
+    const QChar two(zero.unicode() + 2);
+    QString digits = t.left(p) + t.mid(p + 1, k + 1);
+    // An integer part 0: a leading 1 keeps the zeros after it in place.
+    const bool replaced = digits.at(0) == zero;
+    if (replaced)
+        digits[0] = one;
+    qint64 n = 0;
+    if (!parseInt64(digits, &n))
+        return std::numeric_limits<double>::quiet_NaN();
+    const qint64 q = n / 10 + (n % 10 >= 5 ? 1 : 0);
+    QString text = locale.toString(q);
+    if (replaced) {
+        if (text.at(0) == one)
+            text[0] = zero;
+        else if (text.at(0) == two)
+            text[0] = one; // the carry reached the integer part
+    }
+    text.insert(text.size() - k, fixedFormat.decimalPoint);
+    bool ok = false;
+    const double result = textToFloat(fixedFormat, text, &ok);
+    if (!ok)
+        return std::numeric_limits<double>::quiet_NaN();
+    return sign * result;
+}
+
+double fractionalPart(double value)
+{
+    double whole = 0;
+    return std::modf(value, &whole);
+}
 
 double parseLocaleFloat(QString text, bool* ok)
 {

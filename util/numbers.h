@@ -1,6 +1,6 @@
-// Number helpers: separator-tolerant real conversion, integer conversion with validity
-// results, hexadecimal text, angles, percentages, integer vectors and texts, value counts
-// and fixed-width fields.
+// Number helpers: rounding through the 8-decimal text, separator-tolerant real conversion,
+// integer conversion with validity results, hexadecimal text, angles, percentages, integer
+// vectors and texts, value counts and fixed-width fields.
 #ifndef PERIM_NUMBERS_H
 #define PERIM_NUMBERS_H
 
@@ -11,6 +11,16 @@
 #include <QVector>
 
 class FormatSettings;
+
+// Half away from zero, decided on the digits of floatText(fixedFormat, |value|, 8), so that
+// 2.4999999999 (written 2.5) rounds as 2.5 does.
+int roundToInt(double value);
+qint64 roundToInt64(double value);
+// To a multiple of 10^power (power -2: two decimals); not-a-number when the digits do not convert.
+double roundToPower(double value, int power);
+
+// The fractional part with the sign of value (modf); the integer part is dropped.
+double fractionalPart(double value);
 
 // Real numbers with either '.' or ',' as decimal separator (the other one is turned into
 // the record's decimal point before textToFloat reads the text).

@@ -1,6 +1,5 @@
 #include "sqltext.h"
 
-#include "durations.h"
 #include "epochtime.h"
 #include "formatsettings.h"
 #include "librarystatics.h"
