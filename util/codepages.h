@@ -1,8 +1,7 @@
+#pragma once
 // Russian text in the code pages IBM 866 and windows-1251: conversion through Qt's codecs
 // and by byte arithmetic, code-page guessing, the Russian and Latin keyboard layouts,
 // look-alike letters and the successor of a printable-ASCII string.
-#ifndef PERIM_CODEPAGES_H
-#define PERIM_CODEPAGES_H
 
 #include <QByteArray>
 #include <QChar>
@@ -42,5 +41,3 @@ QString layoutToLatin(const QString& text, bool upperFirst);
 QString toLatinLookalikes(const QString& text);
 QString toCyrillicLookalikes(const QString& text);
 QString nextPrintable(const QString& text);
-
-#endif

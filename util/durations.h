@@ -1,6 +1,5 @@
+#pragma once
 // Duration texts and angle splitting.
-#ifndef PERIM_DURATIONS_H
-#define PERIM_DURATIONS_H
 
 #include <QChar>
 #include <QDateTime>
@@ -14,5 +13,3 @@ QString durationText(const QDateTime& from, const QDateTime& to, bool withSign);
 // An angle in degrees as degrees, minutes, seconds and hemisphere letter (N/S or E/W).
 void degreesToDms(double value, bool longitude, int* degrees, int* minutes, int* seconds,
                   QChar* hemisphere);
-
-#endif

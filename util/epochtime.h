@@ -1,11 +1,10 @@
+#pragma once
 // Epoch seconds, day numbers and date-time helpers.
 //
 // Epoch seconds: seconds since 1970-01-01 00:00:00 of the date and time fields as they
 // stand (no time-zone conversion), milliseconds as the fraction.
 // Day numbers: days since 30.12.1899 with the time as the fraction of the day; before that
 // date the fraction is subtracted (29.12.1899 06:00 is -1.25).
-#ifndef PERIM_EPOCHTIME_H
-#define PERIM_EPOCHTIME_H
 
 #include <QDate>
 #include <QDateTime>
@@ -73,5 +72,3 @@ QDateTime readDateTimeSetting(QSettings& settings, const QString& key, const QDa
 void latestAndEarliest(const QStringList& texts, QDateTime* latest, QDateTime* earliest,
                        int* latestIndex, int* earliestIndex, const FormatSettings* format);
 QString dateTextFromDays(int days, const FormatSettings& format);
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // Files, paths, the process environment and directory listing.
-#ifndef PERIM_FILES_H
-#define PERIM_FILES_H
 
 #include <QDir>
 #include <QFile>
@@ -36,5 +35,3 @@ void listDirectory(const QString &dir, QStringList &out, bool fullPaths, QDir::F
 // Deletes everything inside a directory, hidden and system entries included; the directory stays.
 // A link to a directory is removed, never followed. Stops at the first failure and gives false.
 bool removeDirectoryContents(const QString &path);
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // Number, date and time conventions of one locale, and the conversions that use them.
-#ifndef PERIM_FORMATSETTINGS_H
-#define PERIM_FORMATSETTINGS_H
 
 #include <QChar>
 #include <QDateTime>
@@ -72,5 +71,3 @@ double textToFloat(const FormatSettings &format, const QString &text, bool *ok);
 // with the locale's digits and signs; white space around it is allowed, nothing else.
 // A failed conversion gives 0 and false.
 qlonglong localeTextToLongLong(const QLocale &locale, const QString &text, bool *ok);
-
-#endif

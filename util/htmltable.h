@@ -1,7 +1,6 @@
+#pragma once
 // Reader of HTML tables written with the tags table, tr, td, /tr and /td: a grid of cell
 // numbers (rowspan and colspan honoured) and the cell texts.
-#ifndef PERIM_HTMLTABLE_H
-#define PERIM_HTMLTABLE_H
 
 #include <QList>
 #include <QString>
@@ -42,5 +41,3 @@ bool rewindToFirstTagEnd(int& pos, int length, const QString& html, int& count);
 void decodeAngleEntities(QString& text);
 int indexOfAttribute(const HtmlTag& tag, const QString& name);
 int indexOfNoCase(const QVector<QString>& list, const QString& text);
-
-#endif

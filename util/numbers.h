@@ -1,8 +1,7 @@
+#pragma once
 // Number helpers: rounding through the 8-decimal text, separator-tolerant real conversion,
 // integer conversion with validity results, hexadecimal text, angles, percentages, integer
 // vectors and texts, value counts and fixed-width fields.
-#ifndef PERIM_NUMBERS_H
-#define PERIM_NUMBERS_H
 
 #include <QChar>
 #include <QPair>
@@ -64,5 +63,3 @@ int mostFrequent(const QVector<QPair<int, int>>& counts, int* othersTotal);
 // last position means the end of the text).
 bool splitByRanges(const QString& text, QVector<QPair<int, int>>& ranges, QVector<QString>& out,
                    bool trim);
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef QBUTTONFRAME_H
-#define QBUTTONFRAME_H
+#pragma once
 
 #include <QFrame>
 
@@ -30,5 +29,3 @@ protected:
 private:
     bool fixedLook;
 };
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef TABPAGES_H
-#define TABPAGES_H
+#pragma once
 
 #include <QString>
 #include <QVector>
@@ -40,5 +39,3 @@ public:
     QVector<TabPage> pages;
     QTabWidget* tabs;
 };
-
-#endif

@@ -1,7 +1,6 @@
+#pragma once
 // Text helpers: tokenizer, field splitters, character-set searches, padding, joining,
 // control-character escapes, case conversion outside quotes and short-string records.
-#ifndef PERIM_TEXTUTIL_H
-#define PERIM_TEXTUTIL_H
 
 #include <QChar>
 #include <QString>
@@ -67,5 +66,3 @@ int findWordInTexts(const QVector<QString>& texts, const QVector<QString>& words
 // Short-string record: 256 bytes, a count byte and up to 255 bytes of single-byte text.
 QString readShortString(const char* record, QTextCodec* codec);
 void writeShortString(const QString& text, char* record, QTextCodec* codec);
-
-#endif

@@ -1,8 +1,7 @@
+#pragma once
 // Free routines over widgets shared by windows and dialogs: palettes, fonts, combo boxes,
 // table cells, placement, child search, eliding, luminance and a file-name chooser.
 // None of them keeps state.
-#ifndef PERIM_WIDGETHELPERS_H
-#define PERIM_WIDGETHELPERS_H
 
 #include <QColor>
 #include <QFont>
@@ -66,5 +65,3 @@ Qt::GlobalColor contrastColor(const QColor &background);
 // Modal file dialog; true with the chosen file in chosen when the user accepted.
 bool chooseFileName(const QString &caption, const QString &filters, const QString &currentFile,
                     int filterNumber, QString &chosen);
-
-#endif

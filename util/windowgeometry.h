@@ -1,5 +1,4 @@
-#ifndef WINDOWGEOMETRY_H
-#define WINDOWGEOMETRY_H
+#pragma once
 
 #include <QPoint>
 #include <QRect>
@@ -55,5 +54,3 @@ struct WindowPlace
 // that passes its right (bottom) edge to the room left, but not below the minimum: then it is
 // moved to end at that edge. Any stored values are taken, without overflow.
 WindowPlace fitWindowPlace(const WindowPlace& wanted, const QRect& available, int minWidth, int minHeight);
-
-#endif
