@@ -8,7 +8,7 @@
 
 namespace {
 
-QString spanText(qint64 n, const QString& prefix)
+QString spanText(qint64 n, const QString &prefix)
 {
     auto two = [](qint64 v) { return twoDigits(localeFormat.locale->toString(v)); };
     if (n < 60)
@@ -16,7 +16,8 @@ QString spanText(qint64 n, const QString& prefix)
     if (n < 3600)
         return prefix + two(n / 60) + QLatin1Char(':') + two(n % 60);
     if (n < 86400)
-        return prefix + two(n / 3600) + QLatin1Char(':') + two(n % 3600 / 60) + QLatin1Char(':') + two(n % 60);
+        return prefix + two(n / 3600) + QLatin1Char(':') + two(n % 3600 / 60) + QLatin1Char(':')
+               + two(n % 60);
     return prefix + two(n / 86400) + QStringLiteral("д ") + two(n % 86400 / 3600) + QLatin1Char(':')
            + two(n % 3600 / 60) + QLatin1Char(':') + two(n % 60);
 }
@@ -30,15 +31,14 @@ QString durationText(double fromSeconds, double toSeconds, bool withSign)
     return spanText(n, withSign ? QString(QLatin1Char(forward ? '+' : '-')) : QString());
 }
 
-QString durationText(const QDateTime& from, const QDateTime& to, bool withSign)
+QString durationText(const QDateTime &from, const QDateTime &to, bool withSign)
 {
     const bool backward = to < from;
     const qint64 n = backward ? to.secsTo(from) : from.secsTo(to);
     return spanText(n, withSign ? QString(QLatin1Char(backward ? '-' : '+')) : QString());
 }
 
-void degreesToDms(double value, bool longitude, int* degrees, int* minutes, int* seconds,
-                  QChar* hemisphere)
+void degreesToDms(double value, bool longitude, int *degrees, int *minutes, int *seconds, QChar *hemisphere)
 {
     int d = std::abs(int(value));
     int s = std::abs(roundToInt(fractionalPart(value) / (1.0 / 3600.0)));

@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // Directory-listing constants; every unit that includes this header has its own copies.
-static const QDir::Filters allEntriesFilter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+static const QDir::Filters allEntriesFilter = QDir::AllEntries | QDir::Hidden | QDir::System
+                                              | QDir::NoDotAndDotDot;
 static const QDir::Filters filesFilter = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 static const QDir::SortFlags listSortFlags = QDir::Name | QDir::DirsFirst | QDir::IgnoreCase;
 

@@ -42,9 +42,9 @@ public:
     QString pmText;
     QString shortTimeFormat;
     QString longTimeFormat;
-    QString shortMonthNames[12];  // index 0 = January
+    QString shortMonthNames[12]; // index 0 = January
     QString longMonthNames[12];
-    QString shortDayNames[7];     // index 0 = Monday
+    QString shortDayNames[7]; // index 0 = Monday
     QString longDayNames[7];
 };
 

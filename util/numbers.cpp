@@ -11,7 +11,7 @@
 namespace {
 
 // Decimal integer text read by the default locale first, then by the C locale.
-int toIntDefaultThenC(const QString& text, bool* ok)
+int toIntDefaultThenC(const QString &text, bool *ok)
 {
     bool done = false;
     int value = QLocale().toInt(text, &done);
@@ -23,7 +23,7 @@ int toIntDefaultThenC(const QString& text, bool* ok)
 }
 
 // The text with the first separator that is not the record's decimal point turned into it.
-QString withDecimalPoint(QString text, const FormatSettings& format, bool keepLeading)
+QString withDecimalPoint(QString text, const FormatSettings &format, bool keepLeading)
 {
     const QChar other = format.decimalPoint == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
     const int at = text.indexOf(other);
@@ -32,10 +32,13 @@ QString withDecimalPoint(QString text, const FormatSettings& format, bool keepLe
     return text;
 }
 
-bool isBlank(QChar c) { return c == QLatin1Char(' '); }
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ');
+}
 
 template <typename Texts>
-int findIntText(const Texts& texts, int value)
+int findIntText(const Texts &texts, int value)
 {
     for (int i = 0; i < texts.size(); ++i) {
         if (texts.at(i).isEmpty())
@@ -53,16 +56,16 @@ const double largestMagnitude = 9.2e18;
 
 // The rounded magnitude as a whole number, from the integer digits and the first decimal
 // digit of the 8-decimal text t whose point stands at p (or -1).
-qint64 roundedWhole(const QString& t, int p)
+qint64 roundedWhole(const QString &t, int p)
 {
-    const QLocale& locale = *localeFormat.locale;
+    const QLocale &locale = *localeFormat.locale;
     if (p < 0)
         return locale.toLongLong(t);
     const qint64 n = locale.toLongLong(t.left(p) + t.mid(p + 1, 1));
     return n / 10 + (n % 10 >= 5 ? 1 : 0);
 }
 
-QString eightDecimals(double magnitude, int* point)
+QString eightDecimals(double magnitude, int *point)
 {
     const QString t = floatText(fixedFormat, magnitude, 8);
     *point = t.indexOf(fixedFormat.decimalPoint);
@@ -118,7 +121,7 @@ double roundToPower(double value, int power)
     const int k = -power;
     if (t.size() - p - 1 <= k)
         return value;
-    const QLocale& locale = *localeFormat.locale;
+    const QLocale &locale = *localeFormat.locale;
     const QChar zero = locale.zeroDigit();
     const QChar one(zero.unicode() + 1);
     const QChar two(zero.unicode() + 2);
@@ -152,12 +155,12 @@ double fractionalPart(double value)
     return std::modf(value, &whole);
 }
 
-double parseLocaleFloat(QString text, bool* ok)
+double parseLocaleFloat(QString text, bool *ok)
 {
     return textToFloat(localeFormat, withDecimalPoint(std::move(text), localeFormat, false), ok);
 }
 
-bool parseLocaleFloat(QString text, double* out)
+bool parseLocaleFloat(QString text, double *out)
 {
     bool ok = false;
     const double value = parseLocaleFloat(std::move(text), &ok);
@@ -173,12 +176,12 @@ bool isLocaleFloat(QString text)
     return ok;
 }
 
-double parseFloat(QString text, bool* ok, const FormatSettings& format)
+double parseFloat(QString text, bool *ok, const FormatSettings &format)
 {
     return textToFloat(format, withDecimalPoint(std::move(text), format, false), ok);
 }
 
-bool parseFloatWith(const QString& text, double* out, const FormatSettings& format)
+bool parseFloatWith(const QString &text, double *out, const FormatSettings &format)
 {
     bool ok = false;
     const double value = textToFloat(format, withDecimalPoint(text, format, true), &ok);
@@ -187,7 +190,7 @@ bool parseFloatWith(const QString& text, double* out, const FormatSettings& form
     return ok;
 }
 
-bool parseInt(const QString& text, int* out)
+bool parseInt(const QString &text, int *out)
 {
     bool ok = false;
     const int value = toIntDefaultThenC(text, &ok);
@@ -196,7 +199,7 @@ bool parseInt(const QString& text, int* out)
     return ok;
 }
 
-bool parseLocaleInt(const QString& text, int* out)
+bool parseLocaleInt(const QString &text, int *out)
 {
     bool ok = false;
     const int value = localeFormat.locale->toInt(text, &ok);
@@ -205,7 +208,7 @@ bool parseLocaleInt(const QString& text, int* out)
     return ok;
 }
 
-bool parseIntInRange(const QString& text, int* out, int min, int max)
+bool parseIntInRange(const QString &text, int *out, int min, int max)
 {
     int value = 0;
     const bool ok = parseLocaleInt(text, &value);
@@ -214,7 +217,7 @@ bool parseIntInRange(const QString& text, int* out, int min, int max)
     return ok && value >= min && value <= max;
 }
 
-bool parseInt64(const QString& text, qint64* out)
+bool parseInt64(const QString &text, qint64 *out)
 {
     bool ok = false;
     const qint64 value = localeFormat.locale->toLongLong(text, &ok);
@@ -223,17 +226,17 @@ bool parseInt64(const QString& text, qint64* out)
     return ok;
 }
 
-uint hexToUInt(const QString& text, bool* ok)
+uint hexToUInt(const QString &text, bool *ok)
 {
     return text.toUInt(ok, 16);
 }
 
-qint64 hexToInt64(const QString& text, bool* ok)
+qint64 hexToInt64(const QString &text, bool *ok)
 {
     return text.toLongLong(ok, 16);
 }
 
-bool isIntegerText(const QString& text)
+bool isIntegerText(const QString &text)
 {
     const int n = text.size();
     int i = 0;
@@ -285,7 +288,7 @@ double truncateToDecimals(double value, int decimals, double factor)
     return std::trunc(value * factor) / factor;
 }
 
-QString trimFractionZeros(const QString& text)
+QString trimFractionZeros(const QString &text)
 {
     const QChar point = QLocale().decimalPoint();
     const int p = text.indexOf(point);
@@ -299,7 +302,7 @@ QString trimFractionZeros(const QString& text)
     return text.left(n);
 }
 
-int maxInt(const QVector<int>& values, bool* found)
+int maxInt(const QVector<int> &values, bool *found)
 {
     int best = INT_MIN;
     for (const int v : values)
@@ -310,7 +313,7 @@ int maxInt(const QVector<int>& values, bool* found)
     return best;
 }
 
-int indexOfInt(const QVector<int>& values, int value, int lastIndex)
+int indexOfInt(const QVector<int> &values, int value, int lastIndex)
 {
     if (lastIndex < 0 || lastIndex >= values.size())
         lastIndex = values.size() - 1;
@@ -320,17 +323,17 @@ int indexOfInt(const QVector<int>& values, int value, int lastIndex)
     return -1;
 }
 
-int indexOfIntText(const QStringList& texts, int value)
+int indexOfIntText(const QStringList &texts, int value)
 {
     return findIntText(texts, value);
 }
 
-int indexOfIntText(const QVector<QString>& texts, int value)
+int indexOfIntText(const QVector<QString> &texts, int value)
 {
     return findIntText(texts, value);
 }
 
-void intTextRange(const QStringList& texts, int* max, int* min, int* maxIndex, int* minIndex)
+void intTextRange(const QStringList &texts, int *max, int *min, int *maxIndex, int *minIndex)
 {
     int hi = INT_MIN;
     int lo = INT_MAX;
@@ -362,7 +365,7 @@ void intTextRange(const QStringList& texts, int* max, int* min, int* maxIndex, i
         *minIndex = loAt;
 }
 
-void countValue(QVector<QPair<int, int>>& counts, int value)
+void countValue(QVector<QPair<int, int>> &counts, int value)
 {
     const int i = indexOfCountValue(counts, value);
     if (i >= 0)
@@ -371,7 +374,7 @@ void countValue(QVector<QPair<int, int>>& counts, int value)
         counts.append(qMakePair(value, 1));
 }
 
-int indexOfCountValue(const QVector<QPair<int, int>>& counts, int value)
+int indexOfCountValue(const QVector<QPair<int, int>> &counts, int value)
 {
     for (int i = 0; i < counts.size(); ++i)
         if (counts.at(i).first == value)
@@ -379,7 +382,7 @@ int indexOfCountValue(const QVector<QPair<int, int>>& counts, int value)
     return -1;
 }
 
-int mostFrequent(const QVector<QPair<int, int>>& counts, int* othersTotal)
+int mostFrequent(const QVector<QPair<int, int>> &counts, int *othersTotal)
 {
     int best = -1;
     for (int i = 0; i < counts.size(); ++i)
@@ -395,11 +398,10 @@ int mostFrequent(const QVector<QPair<int, int>>& counts, int* othersTotal)
     return best;
 }
 
-bool splitByRanges(const QString& text, QVector<QPair<int, int>>& ranges, QVector<QString>& out,
-                   bool trim)
+bool splitByRanges(const QString &text, QVector<QPair<int, int>> &ranges, QVector<QString> &out, bool trim)
 {
     const int last = text.size() - 1;
-    for (QPair<int, int>& range : ranges) {
+    for (QPair<int, int> &range : ranges) {
         if (range.second < 0)
             range.second = last;
         if (range.first > last || range.second > last) {

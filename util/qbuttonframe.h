@@ -11,7 +11,7 @@ class QButtonFrame : public QFrame
 {
     Q_OBJECT
 public:
-    explicit QButtonFrame(QWidget* parent = nullptr);
+    explicit QButtonFrame(QWidget *parent = nullptr);
     ~QButtonFrame() override;
 
     // With a fixed look the press and release leave the frame shadow alone.
@@ -23,8 +23,8 @@ signals:
     void clicked();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     bool fixedLook;

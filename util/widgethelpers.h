@@ -23,9 +23,8 @@ void copyParentFontAndPalette(QWidget *widget);
 void removeContextHelpButton(QWidget *window);
 // Family, size and style letters ("b", "i", "u", "s") on font; text colours of palette from
 // colourText ("0x??rrggbb" or a decimal 0xRRGGBB value), else basePalette's window text.
-void styleFontAndPalette(QFont &font, QPalette &palette, const QPalette &basePalette,
-                         const QString &family, int pointSize, const QString &colourText,
-                         const QString &styleLetters);
+void styleFontAndPalette(QFont &font, QPalette &palette, const QPalette &basePalette, const QString &family,
+                         int pointSize, const QString &colourText, const QString &styleLetters);
 QString fontStyleLetters(const QFont &font);
 
 // Combo boxes.
