@@ -386,11 +386,7 @@ bool isMidnight(const QTime &value)
 
 QString twoDigits(const QString &digits)
 {
-    if (digits.isEmpty())
-        return QStringLiteral("00");
-    if (digits.size() == 1)
-        return QLatin1Char('0') + digits;
-    return digits;
+    return digits.rightJustified(2, QLatin1Char('0'));
 }
 
 QString utcOffsetText(QDateTime &value)

@@ -309,10 +309,7 @@ int findInList(const QStringList *list, const QString &part, int position)
 
 QString padText(const QString &text, const QChar &fill, int width, bool fillFirst)
 {
-    if (width <= text.size())
-        return text;
-    const QString filler(width - text.size(), fill);
-    return fillFirst ? filler + text : text + filler;
+    return fillFirst ? text.rightJustified(width, fill) : text.leftJustified(width, fill);
 }
 
 QString doubleChar(QString text, QChar c)
