@@ -18,18 +18,22 @@ QString kindReal()
 {
     return QString::fromUtf8("вещественное число");
 }
+
 QString kindRoundedReal()
 {
     return QString::fromUtf8("вещественное число, округлённое до целого");
 }
+
 QString kindDateTime()
 {
     return QString::fromUtf8("дата/время в формате \"день.месяц.год час:минута:секунда\"");
 }
+
 QString kindDate()
 {
     return QString::fromUtf8("дата в формате \"день.месяц.год\"");
 }
+
 QString kindTime()
 {
     return QString::fromUtf8("время в формате \"час:минута:секунда\"");

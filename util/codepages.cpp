@@ -11,6 +11,7 @@ QTextCodec *cp866()
 {
     return QTextCodec::codecForName("IBM 866");
 }
+
 QTextCodec *cp1251()
 {
     return QTextCodec::codecForName("windows-1251");
@@ -81,6 +82,7 @@ bool cp866Indicator(uchar b)
 {
     return b >= 0x80 && b <= 0xAF && b != 0xA8;
 }
+
 bool cp1251Indicator(uchar b)
 {
     return b == 0xB8 || (b >= 0xC0 && b <= 0xDF);
@@ -109,30 +111,37 @@ QByteArray toCp866(const QString &text)
 {
     return encode(cp866(), text);
 }
+
 QString fromCp866(const QByteArray &bytes)
 {
     return decode(cp866(), bytes);
 }
+
 char charToCp866(const QChar &c)
 {
     return firstByte(cp866(), c);
 }
+
 QChar cp866ToChar(char byte)
 {
     return firstChar(cp866(), byte);
 }
+
 QByteArray toCp1251(const QString &text)
 {
     return encode(cp1251(), text);
 }
+
 QString fromCp1251(const QByteArray &bytes)
 {
     return decode(cp1251(), bytes);
 }
+
 char charToCp1251(const QChar &c)
 {
     return firstByte(cp1251(), c);
 }
+
 QChar cp1251ToChar(char byte)
 {
     return firstChar(cp1251(), byte);

@@ -70,6 +70,7 @@ QString number(qlonglong n)
 {
     return localeFormat.locale->toString(n);
 }
+
 QString unsignedNumber(qulonglong n)
 {
     return localeFormat.locale->toString(n);
