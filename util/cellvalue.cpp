@@ -14,14 +14,30 @@
 
 namespace {
 
-QString kindReal() { return QString::fromUtf8("вещественное число"); }
-QString kindRoundedReal() { return QString::fromUtf8("вещественное число, округлённое до целого"); }
+QString kindReal()
+{
+    return QString::fromUtf8("вещественное число");
+}
+
+QString kindRoundedReal()
+{
+    return QString::fromUtf8("вещественное число, округлённое до целого");
+}
+
 QString kindDateTime()
 {
     return QString::fromUtf8("дата/время в формате \"день.месяц.год час:минута:секунда\"");
 }
-QString kindDate() { return QString::fromUtf8("дата в формате \"день.месяц.год\""); }
-QString kindTime() { return QString::fromUtf8("время в формате \"час:минута:секунда\""); }
+
+QString kindDate()
+{
+    return QString::fromUtf8("дата в формате \"день.месяц.год\"");
+}
+
+QString kindTime()
+{
+    return QString::fromUtf8("время в формате \"час:минута:секунда\"");
+}
 
 bool isTagged(const QObject *editor)
 {
@@ -125,8 +141,8 @@ bool sameText(const QString &a, const QString &b, bool caseSensitive)
 
 // A text read as a value: taken when the reading succeeded, else the warning (when asked
 // for) and value left as it was.
-static bool takeOrWarn(bool ok, const QVariant &read, QVariant &value, const QString &text,
-                       bool showMessage, const QString &kindText)
+static bool takeOrWarn(bool ok, const QVariant &read, QVariant &value, const QString &text, bool showMessage,
+                       const QString &kindText)
 {
     if (ok) {
         value = read;
@@ -145,8 +161,8 @@ void cellValueMessage(const QString &text, const QString &kindText)
     messageHook(defaultMessageParent, message, 2, 1024);
 }
 
-bool textToVariant(const QString &text, QVariant::Type type, QVariant &value,
-                   const FormatSettings &format, bool showMessage, bool roundReals)
+bool textToVariant(const QString &text, QVariant::Type type, QVariant &value, const FormatSettings &format,
+                   bool showMessage, bool roundReals)
 {
     if (text.isEmpty()) {
         value = QVariant(QVariant::Int);
@@ -159,8 +175,8 @@ bool textToVariant(const QString &text, QVariant::Type type, QVariant &value,
         return takeOrWarn(ok, QVariant(x), value, text, showMessage, kindReal());
     }
     case QVariant::DateTime: {
-        const QDateTime x = format.locale->toDateTime(
-            text, format.shortDateFormat + QLatin1Char(' ') + format.shortTimeFormat);
+        const QDateTime x = format.locale->toDateTime(text, format.shortDateFormat + QLatin1Char(' ')
+                                                                + format.shortTimeFormat);
         return takeOrWarn(x.isValid(), QVariant(x), value, text, showMessage, kindDateTime());
     }
     case QVariant::Date: {
@@ -273,8 +289,7 @@ int indexOfComboData(QComboBox *box, const QString &text, int role, bool caseSen
     return notFound;
 }
 
-int rowOfModelData(QStandardItemModel *model, const QString &text, int role, bool caseSensitive,
-                   int notFound)
+int rowOfModelData(QStandardItemModel *model, const QString &text, int role, bool caseSensitive, int notFound)
 {
     const int rows = model->rowCount();
     for (int row = 0; row < rows; ++row) {
@@ -285,8 +300,8 @@ int rowOfModelData(QStandardItemModel *model, const QString &text, int role, boo
     return notFound;
 }
 
-QModelIndex indexOfModelData(QStandardItemModel *model, const QString &text, int role,
-                             bool caseSensitive, const QModelIndex &notFound)
+QModelIndex indexOfModelData(QStandardItemModel *model, const QString &text, int role, bool caseSensitive,
+                             const QModelIndex &notFound)
 {
     const int row = rowOfModelData(model, text, role, caseSensitive, -1);
     if (row < 0)

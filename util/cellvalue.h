@@ -26,8 +26,8 @@ void cellValueMessage(const QString &text, const QString &kindText);
 // accept a rounded real when roundReals is set. False (with the warning when showMessage is set)
 // when the text does not fit: for the integer types also a value outside the type's range
 // (never wrapped) and a real while roundReals is clear.
-bool textToVariant(const QString &text, QVariant::Type type, QVariant &value,
-                   const FormatSettings &format, bool showMessage, bool roundReals);
+bool textToVariant(const QString &text, QVariant::Type type, QVariant &value, const FormatSettings &format,
+                   bool showMessage, bool roundReals);
 
 // Values of tagged editors; false, with value untouched, for an editor without a tag.
 bool lineEditValue(QLineEdit *edit, QVariant &value);
@@ -43,8 +43,8 @@ bool checkNumberText(const QString &text, int *integer, double *real);
 int indexOfComboData(QComboBox *box, const QString &text, int role, bool caseSensitive, int notFound);
 int rowOfModelData(QStandardItemModel *model, const QString &text, int role, bool caseSensitive,
                    int notFound);
-QModelIndex indexOfModelData(QStandardItemModel *model, const QString &text, int role,
-                             bool caseSensitive, const QModelIndex &notFound);
+QModelIndex indexOfModelData(QStandardItemModel *model, const QString &text, int role, bool caseSensitive,
+                             const QModelIndex &notFound);
 int indexOfText(const QStringList &list, const QString &text, bool caseSensitive, int notFound);
 
 // First row whose column-0 user data is the integer value; the search ends with notFound at the

@@ -7,26 +7,33 @@
 
 namespace {
 
-QTextCodec* cp866() { return QTextCodec::codecForName("IBM 866"); }
-QTextCodec* cp1251() { return QTextCodec::codecForName("windows-1251"); }
+QTextCodec *cp866()
+{
+    return QTextCodec::codecForName("IBM 866");
+}
 
-QByteArray encode(QTextCodec* codec, const QString& text)
+QTextCodec *cp1251()
+{
+    return QTextCodec::codecForName("windows-1251");
+}
+
+QByteArray encode(QTextCodec *codec, const QString &text)
 {
     return codec ? codec->fromUnicode(text) : QByteArray();
 }
 
-QString decode(QTextCodec* codec, const QByteArray& bytes)
+QString decode(QTextCodec *codec, const QByteArray &bytes)
 {
     return codec ? codec->toUnicode(bytes) : QString();
 }
 
-char firstByte(QTextCodec* codec, const QChar& c)
+char firstByte(QTextCodec *codec, const QChar &c)
 {
     const QByteArray bytes = encode(codec, QString(c));
     return bytes.isEmpty() ? 0 : bytes.at(0);
 }
 
-QChar firstChar(QTextCodec* codec, char byte)
+QChar firstChar(QTextCodec *codec, char byte)
 {
     const QString text = decode(codec, QByteArray(1, byte));
     return text.isEmpty() ? QChar() : text.at(0);
@@ -37,7 +44,8 @@ QChar firstChar(QTextCodec* codec, char byte)
 const char capitalKeys[33] = "F\0DULT\0PBQRKVYJGHCNEA\0WXIO\0SM\0\0Z";
 
 // Punctuation keys: Cyrillic letter (capital, small) and the key's unshifted and shifted character.
-struct PunctuationKey {
+struct PunctuationKey
+{
     ushort capital, small;
     char plain, shifted;
 };
@@ -61,7 +69,7 @@ char cp1251Letter(ushort u)
     return char(0xC0 + (u - 0x0410));
 }
 
-int count(const QByteArray& bytes, bool (*indicator)(uchar))
+int count(const QByteArray &bytes, bool (*indicator)(uchar))
 {
     int n = 0;
     for (const char b : bytes)
@@ -70,12 +78,19 @@ int count(const QByteArray& bytes, bool (*indicator)(uchar))
     return n;
 }
 
-bool cp866Indicator(uchar b) { return b >= 0x80 && b <= 0xAF && b != 0xA8; }
-bool cp1251Indicator(uchar b) { return b == 0xB8 || (b >= 0xC0 && b <= 0xDF); }
+bool cp866Indicator(uchar b)
+{
+    return b >= 0x80 && b <= 0xAF && b != 0xA8;
+}
+
+bool cp1251Indicator(uchar b)
+{
+    return b == 0xB8 || (b >= 0xC0 && b <= 0xDF);
+}
 
 // More indicator bytes than threshold: the code page is taken; converted when asked.
-bool detectInPlace(QByteArray& bytes, bool convert, int threshold, bool (*indicator)(uchar),
-                   void (*conversion)(QByteArray&))
+bool detectInPlace(QByteArray &bytes, bool convert, int threshold, bool (*indicator)(uchar),
+                   void (*conversion)(QByteArray &))
 {
     const bool found = !bytes.isEmpty() && count(bytes, indicator) > threshold;
     if (found && convert)
@@ -83,7 +98,7 @@ bool detectInPlace(QByteArray& bytes, bool convert, int threshold, bool (*indica
     return found;
 }
 
-QString replaceAll(QString text, const char16_t* from, const char16_t* to)
+QString replaceAll(QString text, const char16_t *from, const char16_t *to)
 {
     for (int i = 0; from[i]; ++i)
         text.replace(QChar(ushort(from[i])), QChar(ushort(to[i])));
@@ -92,16 +107,47 @@ QString replaceAll(QString text, const char16_t* from, const char16_t* to)
 
 } // namespace
 
-QByteArray toCp866(const QString& text) { return encode(cp866(), text); }
-QString fromCp866(const QByteArray& bytes) { return decode(cp866(), bytes); }
-char charToCp866(const QChar& c) { return firstByte(cp866(), c); }
-QChar cp866ToChar(char byte) { return firstChar(cp866(), byte); }
-QByteArray toCp1251(const QString& text) { return encode(cp1251(), text); }
-QString fromCp1251(const QByteArray& bytes) { return decode(cp1251(), bytes); }
-char charToCp1251(const QChar& c) { return firstByte(cp1251(), c); }
-QChar cp1251ToChar(char byte) { return firstChar(cp1251(), byte); }
+QByteArray toCp866(const QString &text)
+{
+    return encode(cp866(), text);
+}
 
-bool readZeroTerminated(QIODevice* device, QString& text, int maxLength)
+QString fromCp866(const QByteArray &bytes)
+{
+    return decode(cp866(), bytes);
+}
+
+char charToCp866(const QChar &c)
+{
+    return firstByte(cp866(), c);
+}
+
+QChar cp866ToChar(char byte)
+{
+    return firstChar(cp866(), byte);
+}
+
+QByteArray toCp1251(const QString &text)
+{
+    return encode(cp1251(), text);
+}
+
+QString fromCp1251(const QByteArray &bytes)
+{
+    return decode(cp1251(), bytes);
+}
+
+char charToCp1251(const QChar &c)
+{
+    return firstByte(cp1251(), c);
+}
+
+QChar cp1251ToChar(char byte)
+{
+    return firstChar(cp1251(), byte);
+}
+
+bool readZeroTerminated(QIODevice *device, QString &text, int maxLength)
 {
     text.clear();
     if (maxLength < 0)
@@ -117,7 +163,7 @@ bool readZeroTerminated(QIODevice* device, QString& text, int maxLength)
     return true;
 }
 
-void cp866ToCp1251Byte(char& byte)
+void cp866ToCp1251Byte(char &byte)
 {
     const uchar b = uchar(byte);
     if (b >= 0x80 && b <= 0xAF)
@@ -130,13 +176,13 @@ void cp866ToCp1251Byte(char& byte)
         byte = char(0xB8);
 }
 
-void cp866ToCp1251(QByteArray& bytes)
+void cp866ToCp1251(QByteArray &bytes)
 {
-    for (char& b : bytes)
+    for (char &b : bytes)
         cp866ToCp1251Byte(b);
 }
 
-void cp1251ToCp866Byte(char& byte)
+void cp1251ToCp866Byte(char &byte)
 {
     const uchar b = uchar(byte);
     if (b >= 0xC0 && b <= 0xEF)
@@ -149,30 +195,30 @@ void cp1251ToCp866Byte(char& byte)
         byte = char(0xF1);
 }
 
-void cp1251ToCp866(QByteArray& bytes)
+void cp1251ToCp866(QByteArray &bytes)
 {
-    for (char& b : bytes)
+    for (char &b : bytes)
         cp1251ToCp866Byte(b);
 }
 
-bool detectCp866(const QByteArray& in, QByteArray& out, bool convert, int threshold)
+bool detectCp866(const QByteArray &in, QByteArray &out, bool convert, int threshold)
 {
     out = in;
     return detectCp866InPlace(out, convert, threshold);
 }
 
-bool detectCp866InPlace(QByteArray& bytes, bool convert, int threshold)
+bool detectCp866InPlace(QByteArray &bytes, bool convert, int threshold)
 {
     return detectInPlace(bytes, convert, threshold, cp866Indicator, cp866ToCp1251);
 }
 
-bool detectCp1251(const QByteArray& in, QByteArray& out, bool convert, int threshold)
+bool detectCp1251(const QByteArray &in, QByteArray &out, bool convert, int threshold)
 {
     out = in;
     return detectCp1251InPlace(out, convert, threshold);
 }
 
-bool detectCp1251InPlace(QByteArray& bytes, bool convert, int threshold)
+bool detectCp1251InPlace(QByteArray &bytes, bool convert, int threshold)
 {
     return detectInPlace(bytes, convert, threshold, cp1251Indicator, cp1251ToCp866);
 }
@@ -201,7 +247,7 @@ char latinKeyToCyrillic(char key, bool withPunctuation)
                 return char(0xE0 + i);
     }
     if (withPunctuation) {
-        for (const PunctuationKey& p : punctuationKeys) {
+        for (const PunctuationKey &p : punctuationKeys) {
             if (key == p.plain)
                 return cp1251Letter(p.small);
             if (key == p.shifted)
@@ -211,14 +257,14 @@ char latinKeyToCyrillic(char key, bool withPunctuation)
     return key;
 }
 
-QString layoutToLatin(const QString& text, bool upperFirst)
+QString layoutToLatin(const QString &text, bool upperFirst)
 {
     QString out = upperFirst ? text.toUpper() : text;
-    for (QChar& c : out) {
+    for (QChar &c : out) {
         const ushort u = c.unicode();
         bool capital = u >= 0x0410 && u <= 0x042F;
         bool small = u >= 0x0430 && u <= 0x044F;
-        for (const PunctuationKey& p : punctuationKeys) {
+        for (const PunctuationKey &p : punctuationKeys) {
             if (u == p.capital || (!upperFirst && u == p.small)) {
                 c = QLatin1Char(p.plain);
                 capital = small = false;
@@ -233,21 +279,21 @@ QString layoutToLatin(const QString& text, bool upperFirst)
     return out;
 }
 
-QString toLatinLookalikes(const QString& text)
+QString toLatinLookalikes(const QString &text)
 {
     static const char16_t from[] = u"АВЕИКМНОРСТУХШЬавеикмнорстухшь";
     static const char16_t to[] = u"ABENKMHOPCTYXWbaBeNkmHopcTyxwb";
     return replaceAll(text, from, to);
 }
 
-QString toCyrillicLookalikes(const QString& text)
+QString toCyrillicLookalikes(const QString &text)
 {
     static const char16_t from[] = u"ABENKMHOPCTYXWbaekmopcyxw";
     static const char16_t to[] = u"АВЕИКМНОРСТУХШЬаекморсухш";
     return replaceAll(text, from, to);
 }
 
-QString nextPrintable(const QString& text)
+QString nextPrintable(const QString &text)
 {
     if (text.isEmpty())
         return QStringLiteral("!");

@@ -1,6 +1,5 @@
+#pragma once
 // The program's command line as name/value pairs.
-#ifndef PERIM_COMMANDLINE_H
-#define PERIM_COMMANDLINE_H
 
 #include <QStringList>
 
@@ -18,5 +17,3 @@ void splitArguments(QStringList *names, QStringList *values);
 
 // splitArguments into args.names and args.values.
 void readArguments(CommandLine &args);
-
-#endif

@@ -20,7 +20,7 @@ const QString odbcSystemHeading = QStringLiteral("--------------- СИСТЕМН
 
 namespace {
 
-void appendScope(QStringList& out, QStringList names, const QString& heading)
+void appendScope(QStringList &out, QStringList names, const QString &heading)
 {
     if (names.isEmpty())
         return;
@@ -60,7 +60,7 @@ QStringList driverManagerSources(SQLHENV env, SQLUSMALLINT first)
         if (!SQL_SUCCEEDED(rc))
             break;
         const int length = qBound(0, int(nameLength), int(sizeof name) - 1);
-        names.append(QString::fromUtf8(reinterpret_cast<const char*>(name), length));
+        names.append(QString::fromUtf8(reinterpret_cast<const char *>(name), length));
         direction = SQL_FETCH_NEXT;
     }
     return names;
@@ -68,9 +68,9 @@ QStringList driverManagerSources(SQLHENV env, SQLUSMALLINT first)
 
 #endif
 
-}  // namespace
+} // namespace
 
-void odbcSourceList(QStringList& out)
+void odbcSourceList(QStringList &out)
 {
     out.clear();
 #ifdef Q_OS_WIN
@@ -89,7 +89,7 @@ void odbcSourceList(QStringList& out)
 #endif
 }
 
-bool readTnsAliases(const QString& fileName, QStringList& aliases)
+bool readTnsAliases(const QString &fileName, QStringList &aliases)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -112,7 +112,7 @@ bool readTnsAliases(const QString& fileName, QStringList& aliases)
     return true;
 }
 
-void oracleAliasList(QStringList& out)
+void oracleAliasList(QStringList &out)
 {
     out.clear();
     QStringList aliases;
@@ -152,11 +152,11 @@ void oracleAliasList(QStringList& out)
     }
 }
 
-void fillSourceCombos(bool keepSelection, const QList<QComboBox*>& boxes, int kind)
+void fillSourceCombos(bool keepSelection, const QList<QComboBox *> &boxes, int kind)
 {
     QStringList remembered;
     if (keepSelection) {
-        for (QComboBox* box : boxes)
+        for (QComboBox *box : boxes)
             remembered.append(box->currentText());
     }
     QStringList lines;
@@ -164,7 +164,7 @@ void fillSourceCombos(bool keepSelection, const QList<QComboBox*>& boxes, int ki
         odbcSourceList(lines);
     else if (kind == 1)
         oracleAliasList(lines);
-    for (QComboBox* box : boxes) {
+    for (QComboBox *box : boxes) {
         box->clear();
         box->insertItems(box->count(), lines);
     }

@@ -9,21 +9,21 @@
 class QComboBox;
 
 // Heading lines of the ODBC source list; consumers treat them as unselectable separators.
-extern const QString odbcUserHeading;    // "--------------- ПОЛЬЗОВАТЕЛЬСКИЕ ---------------"
-extern const QString odbcSystemHeading;  // "--------------- СИСТЕМНЫЕ ---------------"
+extern const QString odbcUserHeading;   // "--------------- ПОЛЬЗОВАТЕЛЬСКИЕ ---------------"
+extern const QString odbcSystemHeading; // "--------------- СИСТЕМНЫЕ ---------------"
 
 // Replaces `out` with the ODBC data sources: for each scope that has any, its heading followed by
 // its names sorted ascending (case-sensitive); user sources first, then system sources.
-void odbcSourceList(QStringList& out);
+void odbcSourceList(QStringList &out);
 
 // Replaces `out` with the net service names (aliases) of every Oracle home, sorted ascending.
 // A home whose tnsnames.ora cannot be read leaves the whole list empty.
-void oracleAliasList(QStringList& out);
+void oracleAliasList(QStringList &out);
 
 // Names that the given tnsnames.ora defines, in file order; false when the file cannot be opened.
-bool readTnsAliases(const QString& fileName, QStringList& aliases);
+bool readTnsAliases(const QString &fileName, QStringList &aliases);
 
 // Fills every box with the ODBC source list (kind 0) or the Oracle alias list (kind 1); any other
 // kind empties the boxes. With keepSelection each box selects its former text again (ignoring case),
 // or nothing when it is gone.
-void fillSourceCombos(bool keepSelection, const QList<QComboBox*>& boxes, int kind);
+void fillSourceCombos(bool keepSelection, const QList<QComboBox *> &boxes, int kind);

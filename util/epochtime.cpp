@@ -1,6 +1,5 @@
 #include "epochtime.h"
 
-#include "durations.h"
 #include "formatsettings.h"
 #include "librarystatics.h"
 #include "numbers.h"
@@ -40,7 +39,7 @@ const qint64 days100 = 36524;
 const qint64 days4 = 1461;
 
 template <typename T>
-void put(T* out, const T& value)
+void put(T *out, const T &value)
 {
     if (out)
         *out = value;
@@ -52,11 +51,12 @@ int monthOffset(int month)
 }
 
 // Clock fields of a time; an invalid time counts as midnight.
-struct Clock {
+struct Clock
+{
     int hour = 0, minute = 0, second = 0, msec = 0;
 };
 
-Clock clockOf(const QTime& t)
+Clock clockOf(const QTime &t)
 {
     Clock c;
     if (t.isValid()) {
@@ -98,16 +98,15 @@ double epochSeconds(int year, int month, int day, int hour, int minute, double s
     return double(days * secondsPerDay + qint64(hour) * 3600 + qint64(minute) * 60) + seconds;
 }
 
-double toEpochSeconds(const QDateTime& value)
+double toEpochSeconds(const QDateTime &value)
 {
     const QDate date = value.date();
     const Clock c = clockOf(value.time());
-    return epochSeconds(date.year(), date.month(), date.day(), c.hour, c.minute,
-                        c.second + c.msec / 1000.0);
+    return epochSeconds(date.year(), date.month(), date.day(), c.hour, c.minute, c.second + c.msec / 1000.0);
 }
 
-bool calendarFromSeconds(double seconds, int* year, int* month, int* day, int* hour, int* minute,
-                         double* second)
+bool calendarFromSeconds(double seconds, int *year, int *month, int *day, int *hour, int *minute,
+                         double *second)
 {
     const double x = seconds + double(secondsTo1970);
     if (!std::isfinite(x) || std::fabs(x) > 9e18) {
@@ -174,8 +173,8 @@ QDateTime fromEpochSeconds(double seconds)
                      Qt::LocalTime);
 }
 
-void splitEpochSeconds(double seconds, int* year, int* month, int* day, int* hour, int* minute,
-                       int* second, int* fraction, int precision, double* roundedSeconds)
+void splitEpochSeconds(double seconds, int *year, int *month, int *day, int *hour, int *minute, int *second,
+                       int *fraction, int precision, double *roundedSeconds)
 {
     int y, mo, d, h, mi;
     double sv;
@@ -225,7 +224,7 @@ qint64 ordinalDate(int year, int month, int day)
     return qint64(year) * 1000 + dayOfYear;
 }
 
-bool monthAndDay(int dayOfYear, int year, int* month, int* day)
+bool monthAndDay(int dayOfYear, int year, int *month, int *day)
 {
     const bool leap = QDate::isLeapYear(year);
     if (dayOfYear < 1 || dayOfYear > (leap ? 366 : 365)) {
@@ -245,7 +244,7 @@ bool monthAndDay(int dayOfYear, int year, int* month, int* day)
     return true;
 }
 
-void decadeDays(int decade, int year, int month, int* firstDay, int* lastDay)
+void decadeDays(int decade, int year, int month, int *firstDay, int *lastDay)
 {
     if (decade == 1) {
         put(firstDay, 1);
@@ -259,7 +258,7 @@ void decadeDays(int decade, int year, int month, int* firstDay, int* lastDay)
     }
 }
 
-double dayNumber(const QDateTime& value)
+double dayNumber(const QDateTime &value)
 {
     const qint64 days = zeroDate.daysTo(value.date());
     const QTime time = value.time();
@@ -267,7 +266,7 @@ double dayNumber(const QDateTime& value)
     return days >= 0 ? double(days) + fraction : double(days) - fraction;
 }
 
-double dateTimeToDayNumber(const QDateTime& value)
+double dateTimeToDayNumber(const QDateTime &value)
 {
     const qint64 days = zeroDateTime.daysTo(value);
     const Clock c = clockOf(value.time());
@@ -297,14 +296,7 @@ QDateTime dayNumberToDateTime(double dayNumber)
     return fromDayNumber(dayNumber);
 }
 
-double fractionalPart(double value)
-{
-    double whole = 0;
-    return std::modf(value, &whole);
-}
-
-bool makeDateTime(int year, int month, int day, int hour, int minute, int second, int msec,
-                  QDateTime& out)
+bool makeDateTime(int year, int month, int day, int hour, int minute, int second, int msec, QDateTime &out)
 {
     const QDate date(year, month, day);
     const QTime time(hour, minute, second, msec);
@@ -314,20 +306,20 @@ bool makeDateTime(int year, int month, int day, int hour, int minute, int second
     return true;
 }
 
-bool makeTime(int hour, int minute, int second, int msec, QTime& out)
+bool makeTime(int hour, int minute, int second, int msec, QTime &out)
 {
     out = QTime(hour, minute, second, msec);
     return out.isValid();
 }
 
-bool makeDate(int year, int month, int day, QDate& out)
+bool makeDate(int year, int month, int day, QDate &out)
 {
     out = QDate(year, month, day);
     return out.isValid();
 }
 
-bool splitDateTime(const QDateTime& value, int* year, int* month, int* day, int* hour, int* minute,
-                   int* second, int* msec)
+bool splitDateTime(const QDateTime &value, int *year, int *month, int *day, int *hour, int *minute,
+                   int *second, int *msec)
 {
     if (!value.isValid())
         return false;
@@ -343,8 +335,8 @@ bool splitDateTime(const QDateTime& value, int* year, int* month, int* day, int*
     return true;
 }
 
-bool splitDateTime(const QDateTime& value, int* year, int* month, int* day, int* hour, int* minute,
-                   double* seconds)
+bool splitDateTime(const QDateTime &value, int *year, int *month, int *day, int *hour, int *minute,
+                   double *seconds)
 {
     int second = 0, msec = 0;
     if (!splitDateTime(value, year, month, day, hour, minute, &second, &msec))
@@ -353,14 +345,14 @@ bool splitDateTime(const QDateTime& value, int* year, int* month, int* day, int*
     return true;
 }
 
-bool splitTime(const QDateTime& value, int* hour, int* minute, int* second, int* msec)
+bool splitTime(const QDateTime &value, int *hour, int *minute, int *second, int *msec)
 {
     if (!value.isValid())
         return false;
     return splitTime(value.time(), hour, minute, second, msec);
 }
 
-bool splitTime(const QTime& value, int* hour, int* minute, int* second, int* msec)
+bool splitTime(const QTime &value, int *hour, int *minute, int *second, int *msec)
 {
     if (!value.isValid())
         return false;
@@ -371,37 +363,33 @@ bool splitTime(const QTime& value, int* hour, int* minute, int* second, int* mse
     return true;
 }
 
-bool isZeroDate(const QDateTime& value)
+bool isZeroDate(const QDateTime &value)
 {
     return isZeroDate(value.date());
 }
 
-bool isZeroDate(const QDate& value)
+bool isZeroDate(const QDate &value)
 {
     return value.year() == 1899 && value.month() == 12 && value.day() == 30;
 }
 
-bool isMidnight(const QDateTime& value)
+bool isMidnight(const QDateTime &value)
 {
     return isMidnight(value.time());
 }
 
-bool isMidnight(const QTime& value)
+bool isMidnight(const QTime &value)
 {
     const Clock c = clockOf(value);
     return c.hour == 0 && c.minute == 0 && c.second == 0 && c.msec == 0;
 }
 
-QString twoDigits(const QString& digits)
+QString twoDigits(const QString &digits)
 {
-    if (digits.isEmpty())
-        return QStringLiteral("00");
-    if (digits.size() == 1)
-        return QLatin1Char('0') + digits;
-    return digits;
+    return digits.rightJustified(2, QLatin1Char('0'));
 }
 
-QString utcOffsetText(QDateTime& value)
+QString utcOffsetText(QDateTime &value)
 {
     if (!value.isValid())
         value = QDateTime::currentDateTime();
@@ -420,13 +408,13 @@ QString rfcDateTimeText()
            + utcOffsetText(copy);
 }
 
-QString dateTimeToText(const QDateTime& value)
+QString dateTimeToText(const QDateTime &value)
 {
     QString text;
     const QDate date = value.date();
     if (date.isValid())
-        text = twoDigitNumber(date.day()) + QLatin1Char('.') + twoDigitNumber(date.month())
-               + QLatin1Char('.') + twoDigitNumber(date.year());
+        text = twoDigitNumber(date.day()) + QLatin1Char('.') + twoDigitNumber(date.month()) + QLatin1Char('.')
+               + twoDigitNumber(date.year());
     const QTime time = value.time();
     if (time.isValid() && (time.hour() != 0 || time.minute() != 0 || time.second() != 0)) {
         if (!text.isEmpty())
@@ -439,7 +427,7 @@ QString dateTimeToText(const QDateTime& value)
     return text;
 }
 
-QDateTime parseDateTimeText(QString text, bool* failed, const QDateTime& fallback)
+QDateTime parseDateTimeText(QString text, bool *failed, const QDateTime &fallback)
 {
     put(failed, true);
     if (text.isEmpty())
@@ -475,8 +463,8 @@ QDateTime parseDateTimeText(QString text, bool* failed, const QDateTime& fallbac
     const int c1 = timeText.indexOf(QLatin1Char(':'));
     const int c2 = c1 < 0 ? -1 : timeText.indexOf(QLatin1Char(':'), c1 + 1);
     int hour = 0, minute = 0, second = 0;
-    if (c2 < 0 || !parseInt(timeText.left(c1), &hour)
-        || !parseInt(timeText.mid(c1 + 1, c2 - c1 - 1), &minute) || !parseInt(timeText.mid(c2 + 1), &second))
+    if (c2 < 0 || !parseInt(timeText.left(c1), &hour) || !parseInt(timeText.mid(c1 + 1, c2 - c1 - 1), &minute)
+        || !parseInt(timeText.mid(c2 + 1), &second))
         return fallback;
     const QTime time(hour, minute, second);
     if (withDate) {
@@ -494,8 +482,8 @@ QDateTime parseDateTimeText(QString text, bool* failed, const QDateTime& fallbac
 }
 
 void dateTimeFieldTexts(int year, int month, int day, int hour, int minute, int second, int msec,
-                        QString* yearText, QString* monthText, QString* dayText, QString* hourText,
-                        QString* minuteText, QString* secondText, QString* secondsTail,
+                        QString *yearText, QString *monthText, QString *dayText, QString *hourText,
+                        QString *minuteText, QString *secondText, QString *secondsTail,
                         bool pointWithoutTenths)
 {
     put(yearText, padText(number(year), QLatin1Char('0'), 4, true));
@@ -515,12 +503,13 @@ void dateTimeFieldTexts(int year, int month, int day, int hour, int minute, int 
     }
 }
 
-void writeDateTimeSetting(QSettings& settings, const QString& key, const QDateTime& value)
+void writeDateTimeSetting(QSettings &settings, const QString &key, const QDateTime &value)
 {
-    settings.setValue(key, value.isValid() ? value.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : QString());
+    settings.setValue(key,
+                      value.isValid() ? value.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : QString());
 }
 
-QDateTime readDateTimeSetting(QSettings& settings, const QString& key, const QDateTime& fallback)
+QDateTime readDateTimeSetting(QSettings &settings, const QString &key, const QDateTime &fallback)
 {
     const QString text = settings.value(key, QString()).toString();
     if (text.isEmpty())
@@ -528,10 +517,10 @@ QDateTime readDateTimeSetting(QSettings& settings, const QString& key, const QDa
     return QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
 
-void latestAndEarliest(const QStringList& texts, QDateTime* latest, QDateTime* earliest,
-                       int* latestIndex, int* earliestIndex, const FormatSettings* format)
+void latestAndEarliest(const QStringList &texts, QDateTime *latest, QDateTime *earliest, int *latestIndex,
+                       int *earliestIndex, const FormatSettings *format)
 {
-    const FormatSettings& record = format ? *format : localeFormat;
+    const FormatSettings &record = format ? *format : localeFormat;
     const QString pattern = record.shortDateFormat + QLatin1Char(' ') + record.shortTimeFormat;
     QDateTime hi(QDate(1, 1, 1), QTime(0, 0), Qt::LocalTime);
     QDateTime lo(QDate(4000, 1, 1), QTime(0, 0), Qt::LocalTime);
@@ -556,7 +545,7 @@ void latestAndEarliest(const QStringList& texts, QDateTime* latest, QDateTime* e
     put(earliest, lo);
 }
 
-QString dateTextFromDays(int days, const FormatSettings& format)
+QString dateTextFromDays(int days, const FormatSettings &format)
 {
     // Days counted from 1 January of year 0 of the proleptic Gregorian calendar, which
     // QDate numbers as year -1 (it has no year 0).

@@ -1,28 +1,22 @@
 #include "esqlquery.h"
 
-QESqlQuery::QESqlQuery(QObject* parent, QSqlResult* result)
-    : QObject(parent), QSqlQuery(result)
-{
-}
+QESqlQuery::QESqlQuery(QObject *parent, QSqlResult *result) : QObject(parent), QSqlQuery(result) {}
 
-QESqlQuery::QESqlQuery(QObject* parent, const QString& query, QSqlDatabase db)
+QESqlQuery::QESqlQuery(QObject *parent, const QString &query, QSqlDatabase db)
     : QObject(parent), QSqlQuery(query, db)
 {
 }
 
-QESqlQuery::QESqlQuery(QObject* parent, QSqlDatabase db)
-    : QObject(parent), QSqlQuery(db)
-{
-}
+QESqlQuery::QESqlQuery(QObject *parent, QSqlDatabase db) : QObject(parent), QSqlQuery(db) {}
 
-QESqlQuery::QESqlQuery(QObject* parent, const QESqlQuery& other)
-    : QObject(parent), QSqlQuery(static_cast<const QSqlQuery&>(other))
+QESqlQuery::QESqlQuery(QObject *parent, const QESqlQuery &other)
+    : QObject(parent), QSqlQuery(static_cast<const QSqlQuery &>(other))
 {
 }
 
 namespace {
 
-bool standsOnSelect(const QESqlQuery& query)
+bool standsOnSelect(const QESqlQuery &query)
 {
     return query.isActive() && query.isSelect();
 }
@@ -30,7 +24,7 @@ bool standsOnSelect(const QESqlQuery& query)
 // beforeScroll() when announce is set, then the move; scrolled() after a successful move, or,
 // with comparePosition, only when the move changed the position.
 template <typename Move>
-bool announcedMove(QESqlQuery& query, bool announce, bool comparePosition, Move move)
+bool announcedMove(QESqlQuery &query, bool announce, bool comparePosition, Move move)
 {
     if (announce)
         emit query.beforeScroll();
@@ -45,7 +39,8 @@ bool announcedMove(QESqlQuery& query, bool announce, bool comparePosition, Move 
 
 bool QESqlQuery::seek(int index, bool relative)
 {
-    return announcedMove(*this, standsOnSelect(*this), true, [&] { return QSqlQuery::seek(index, relative); });
+    return announcedMove(*this, standsOnSelect(*this), true,
+                         [&] { return QSqlQuery::seek(index, relative); });
 }
 
 bool QESqlQuery::next()

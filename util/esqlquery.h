@@ -17,11 +17,11 @@ class QESqlQuery : public QObject, public QSqlQuery
 {
     Q_OBJECT
 public:
-    QESqlQuery(QObject* parent, QSqlResult* result);
-    QESqlQuery(QObject* parent, const QString& query, QSqlDatabase db);
-    QESqlQuery(QObject* parent, QSqlDatabase db);
+    QESqlQuery(QObject *parent, QSqlResult *result);
+    QESqlQuery(QObject *parent, const QString &query, QSqlDatabase db);
+    QESqlQuery(QObject *parent, QSqlDatabase db);
     // Shares the other query's result; the new object has its own parent and no connections.
-    QESqlQuery(QObject* parent, const QESqlQuery& other);
+    QESqlQuery(QObject *parent, const QESqlQuery &other);
 
     bool seek(int index, bool relative = false);
     bool next();

@@ -14,8 +14,9 @@ bool replaceFile(const QString &from, const QString &to, bool writeThrough)
     DWORD flags = MOVEFILE_REPLACE_EXISTING;
     if (writeThrough)
         flags |= MOVEFILE_WRITE_THROUGH;
-    return MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()), reinterpret_cast<const wchar_t *>(to.utf16()),
-                       flags) != 0;
+    return MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
+                       reinterpret_cast<const wchar_t *>(to.utf16()), flags)
+           != 0;
 #else
     Q_UNUSED(writeThrough);
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;

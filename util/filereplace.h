@@ -1,6 +1,5 @@
+#pragma once
 // Putting a finished file in place of another in one step.
-#ifndef PERIM_FILEREPLACE_H
-#define PERIM_FILEREPLACE_H
 
 #include <QString>
 
@@ -10,5 +9,3 @@
 // returns only once the move has reached the disk; elsewhere it makes no difference. Nothing
 // is flushed to disk otherwise. False when the rename failed; then both files stay as they were.
 bool replaceFile(const QString &from, const QString &to, bool writeThrough = false);
-
-#endif

@@ -1,6 +1,5 @@
+#pragma once
 // Files, paths, the process environment and directory listing.
-#ifndef PERIM_FILES_H
-#define PERIM_FILES_H
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +7,8 @@
 #include <QStringList>
 
 // Directory-listing constants; every unit that includes this header has its own copies.
-static const QDir::Filters allEntriesFilter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+static const QDir::Filters allEntriesFilter = QDir::AllEntries | QDir::Hidden | QDir::System
+                                              | QDir::NoDotAndDotDot;
 static const QDir::Filters filesFilter = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 static const QDir::SortFlags listSortFlags = QDir::Name | QDir::DirsFirst | QDir::IgnoreCase;
 
@@ -36,5 +36,3 @@ void listDirectory(const QString &dir, QStringList &out, bool fullPaths, QDir::F
 // Deletes everything inside a directory, hidden and system entries included; the directory stays.
 // A link to a directory is removed, never followed. Stops at the first failure and gives false.
 bool removeDirectoryContents(const QString &path);
-
-#endif

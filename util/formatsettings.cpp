@@ -47,8 +47,7 @@ int digitValue(QChar c, QChar zero, int base)
 FormatSettings localeFormat;
 FormatSettings fixedFormat(QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss"), QLatin1Char('.'));
 
-FormatSettings::FormatSettings()
-    : locale(newPlainLocale())
+FormatSettings::FormatSettings() : locale(newPlainLocale())
 {
     readLocale(*locale);
 }
@@ -61,8 +60,7 @@ FormatSettings::FormatSettings(const QString &dateFormat, const QString &timeFor
     this->decimalPoint = decimalPoint;
 }
 
-FormatSettings::FormatSettings(const FormatSettings &other)
-    : FormatSettings()
+FormatSettings::FormatSettings(const FormatSettings &other) : FormatSettings()
 {
     *this = other;
 }
@@ -227,7 +225,8 @@ qlonglong localeTextToLongLong(const QLocale &locale, const QString &text, bool 
     const QChar zero = locale.zeroDigit();
     int base = 10;
     if (text.at(begin) == zero) {
-        if (begin + 1 < end && (text.at(begin + 1) == QLatin1Char('x') || text.at(begin + 1) == QLatin1Char('X'))) {
+        if (begin + 1 < end
+            && (text.at(begin + 1) == QLatin1Char('x') || text.at(begin + 1) == QLatin1Char('X'))) {
             base = 16;
             begin += 2;
             if (begin == end)

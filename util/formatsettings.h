@@ -1,6 +1,5 @@
+#pragma once
 // Number, date and time conventions of one locale, and the conversions that use them.
-#ifndef PERIM_FORMATSETTINGS_H
-#define PERIM_FORMATSETTINGS_H
 
 #include <QChar>
 #include <QDateTime>
@@ -43,9 +42,9 @@ public:
     QString pmText;
     QString shortTimeFormat;
     QString longTimeFormat;
-    QString shortMonthNames[12];  // index 0 = January
+    QString shortMonthNames[12]; // index 0 = January
     QString longMonthNames[12];
-    QString shortDayNames[7];     // index 0 = Monday
+    QString shortDayNames[7]; // index 0 = Monday
     QString longDayNames[7];
 };
 
@@ -72,5 +71,3 @@ double textToFloat(const FormatSettings &format, const QString &text, bool *ok);
 // with the locale's digits and signs; white space around it is allowed, nothing else.
 // A failed conversion gives 0 and false.
 qlonglong localeTextToLongLong(const QLocale &locale, const QString &text, bool *ok);
-
-#endif

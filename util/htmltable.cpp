@@ -21,7 +21,7 @@ int clampSpan(int span, int limit)
     return span < 1 ? 1 : std::min(span, limit);
 }
 
-int spanAttribute(const HtmlTag& tag, const char* name)
+int spanAttribute(const HtmlTag &tag, const char *name)
 {
     const int i = indexOfAttribute(tag, QLatin1String(name));
     if (i < 0)
@@ -32,17 +32,17 @@ int spanAttribute(const HtmlTag& tag, const char* name)
 }
 
 // Widens every row to lastColumn = newLast (new entries 0).
-void widen(QVector<QVector<int>>& grid, int& lastColumn, int newLast)
+void widen(QVector<QVector<int>> &grid, int &lastColumn, int newLast)
 {
     if (newLast <= lastColumn)
         return;
     lastColumn = newLast;
-    for (QVector<int>& r : grid)
+    for (QVector<int> &r : grid)
         r.resize(lastColumn + 1);
 }
 
 // How a tag read to its end comes out: count > 1 rewinds to the first '>' of the run.
-bool finishTag(int& pos, int length, const QString& html, int count, bool listed)
+bool finishTag(int &pos, int length, const QString &html, int count, bool listed)
 {
     if (count > 1)
         return rewindToFirstTagEnd(pos, length, html, count) && listed;
@@ -51,7 +51,7 @@ bool finishTag(int& pos, int length, const QString& html, int count, bool listed
 
 } // namespace
 
-void decodeAngleEntities(QString& text)
+void decodeAngleEntities(QString &text)
 {
     if (text.isEmpty())
         return;
@@ -61,7 +61,7 @@ void decodeAngleEntities(QString& text)
     }
 }
 
-int indexOfAttribute(const HtmlTag& tag, const QString& name)
+int indexOfAttribute(const HtmlTag &tag, const QString &name)
 {
     const QString wanted = name.toLower();
     for (int i = tag.attrs.size() - 1; i >= 0; --i)
@@ -70,7 +70,7 @@ int indexOfAttribute(const HtmlTag& tag, const QString& name)
     return -1;
 }
 
-int indexOfNoCase(const QVector<QString>& list, const QString& text)
+int indexOfNoCase(const QVector<QString> &list, const QString &text)
 {
     for (int i = 0; i < list.size(); ++i)
         if (QString::compare(list.at(i), text, Qt::CaseInsensitive) == 0)
@@ -78,7 +78,7 @@ int indexOfNoCase(const QVector<QString>& list, const QString& text)
     return -1;
 }
 
-bool rewindToFirstTagEnd(int& pos, int length, const QString& html, int& count)
+bool rewindToFirstTagEnd(int &pos, int length, const QString &html, int &count)
 {
     length = std::min(length, html.size());
     for (int i = pos < 0 || pos >= length ? length - 1 : pos; i >= 0; --i) {
@@ -90,15 +90,15 @@ bool rewindToFirstTagEnd(int& pos, int length, const QString& html, int& count)
     return false;
 }
 
-void addGridRows(int count, QVector<QVector<int>>& grid, int lastColumn, int& lastRow)
+void addGridRows(int count, QVector<QVector<int>> &grid, int lastColumn, int &lastRow)
 {
     for (int i = 0; i < count; ++i)
         grid.append(QVector<int>(lastColumn + 1, 0));
     lastRow = grid.size() - 1;
 }
 
-bool nextTag(const QString& html, int length, int& pos, HtmlTag& tag, QString& textBefore,
-             const QVector<QString>& tagNames)
+bool nextTag(const QString &html, int length, int &pos, HtmlTag &tag, QString &textBefore,
+             const QVector<QString> &tagNames)
 {
     length = std::min(length, html.size());
     const int start = pos;
@@ -175,8 +175,8 @@ bool nextTag(const QString& html, int length, int& pos, HtmlTag& tag, QString& t
 namespace {
 
 // placeCell; false, with nothing changed, when the cell would take the grid past maxGridCells.
-bool placeCellWithin(int& cellCount, bool& newRow, int& column, int& lastColumn, int colspanIn,
-                     int& lastRow, QVector<QVector<int>>& grid, int& row, int rowspanIn)
+bool placeCellWithin(int &cellCount, bool &newRow, int &column, int &lastColumn, int colspanIn, int &lastRow,
+                     QVector<QVector<int>> &grid, int &row, int rowspanIn)
 {
     const int colspan = clampSpan(colspanIn, maxColumnSpan);
     const int rowspan = clampSpan(rowspanIn, maxRowSpan);
@@ -261,13 +261,13 @@ bool placeCellWithin(int& cellCount, bool& newRow, int& column, int& lastColumn,
 
 } // namespace
 
-void placeCell(int& cellCount, bool& newRow, int& column, int& lastColumn, const int& colspan,
-               int& lastRow, QVector<QVector<int>>& grid, int& row, int rowspan)
+void placeCell(int &cellCount, bool &newRow, int &column, int &lastColumn, const int &colspan, int &lastRow,
+               QVector<QVector<int>> &grid, int &row, int rowspan)
 {
     placeCellWithin(cellCount, newRow, column, lastColumn, colspan, lastRow, grid, row, rowspan);
 }
 
-int parseHtmlTable(const QString& html, QVector<QVector<int>>& grid, QStringList& cells)
+int parseHtmlTable(const QString &html, QVector<QVector<int>> &grid, QStringList &cells)
 {
     static const QVector<QString> tagNames{QStringLiteral("table"), QStringLiteral("tr"),
                                            QStringLiteral("td"), QStringLiteral("/tr"),
@@ -281,7 +281,7 @@ int parseHtmlTable(const QString& html, QVector<QVector<int>>& grid, QStringList
     int lastRow = -1;
     int row = -1;
 
-    auto storePending = [&](const QString& text) {
+    auto storePending = [&](const QString &text) {
         if (cellCount > 0 && cells.size() != cellCount)
             cells.append(text);
     };
@@ -304,8 +304,7 @@ int parseHtmlTable(const QString& html, QVector<QVector<int>>& grid, QStringList
             storePending(text);
             const int rowspan = spanAttribute(tag, "rowspan");
             const int colspan = spanAttribute(tag, "colspan");
-            if (!placeCellWithin(cellCount, newRow, column, lastColumn, colspan, lastRow, grid, row,
-                                 rowspan))
+            if (!placeCellWithin(cellCount, newRow, column, lastColumn, colspan, lastRow, grid, row, rowspan))
                 break; // no room left in the grid
         } else {
             // "/td" too: it stores the text of a cell that has none yet, so a stray or doubled

@@ -1,6 +1,5 @@
+#pragma once
 // Constant data of the library shared by several of its units.
-#ifndef PERIM_LIBRARYSTATICS_H
-#define PERIM_LIBRARYSTATICS_H
 
 #include <QDate>
 #include <QDateTime>
@@ -16,5 +15,3 @@ extern const QString specialCharCodes[2];
 // The angle-bracket entities without their ';' and the characters they stand for, index-aligned.
 extern const QString angleEntities[2];
 extern const QString angleBrackets[2];
-
-#endif

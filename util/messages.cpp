@@ -7,10 +7,10 @@
 
 MessageFunc messageHook = defaultMessage;
 MessageFunc sqlErrorHook = defaultMessage;
-QWidget* defaultMessageParent = nullptr;
+QWidget *defaultMessageParent = nullptr;
 bool useDefaultMessageParent = false;
 
-int defaultMessage(QWidget* parent, QString text, int type, int /*buttons*/)
+int defaultMessage(QWidget *parent, QString text, int type, int /*buttons*/)
 {
     if (useDefaultMessageParent && !parent)
         parent = defaultMessageParent;
@@ -33,7 +33,7 @@ int defaultMessage(QWidget* parent, QString text, int type, int /*buttons*/)
     }
 }
 
-int hookMessage(QWidget* parent, const QString& text, int type, int buttons)
+int hookMessage(QWidget *parent, const QString &text, int type, int buttons)
 {
     return messageHook(parent, QString(text), type, buttons);
 }
@@ -43,7 +43,7 @@ QString documentsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-void openLocalFile(const QString& path)
+void openLocalFile(const QString &path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

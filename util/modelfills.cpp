@@ -13,11 +13,12 @@ namespace {
 
 bool isAsciiLetter(QChar c)
 {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
 // A letter or '_', then letters, digits or '_'; parts joined by '.' (a schema before the name).
-bool isPlainIdentifier(const QString& name)
+bool isPlainIdentifier(const QString &name)
 {
     bool partStart = true;
     for (const QChar c : name) {
@@ -38,21 +39,21 @@ bool isPlainIdentifier(const QString& name)
 // A plain identifier goes into the statement as written, so that a server that folds unquoted
 // names (PostgreSQL) finds it as it would in a hand-written statement; any other name is quoted
 // by the query's driver.
-QString sqlName(const QSqlQuery& query, const QString& name, QSqlDriver::IdentifierType type)
+QString sqlName(const QSqlQuery &query, const QString &name, QSqlDriver::IdentifierType type)
 {
-    const QSqlDriver* driver = query.driver();
+    const QSqlDriver *driver = query.driver();
     return driver && !isPlainIdentifier(name) ? driver->escapeIdentifier(name, type) : name;
 }
 
-void appendItem(QStandardItemModel* model, const QVariant& text, const QVariant& data)
+void appendItem(QStandardItemModel *model, const QVariant &text, const QVariant &data)
 {
-    QStandardItem* item = new QStandardItem(text.toString());
+    QStandardItem *item = new QStandardItem(text.toString());
     item->setData(data, Qt::UserRole);
     model->appendRow(item);
 }
 
 // Text column `textColumn`, data column `dataColumn` of every row from the current one on.
-void appendRows(QSqlQuery& query, QStandardItemModel* model, int textColumn, int dataColumn)
+void appendRows(QSqlQuery &query, QStandardItemModel *model, int textColumn, int dataColumn)
 {
     while (query.isValid()) {
         appendItem(model, query.value(textColumn), query.value(dataColumn));
@@ -61,7 +62,8 @@ void appendRows(QSqlQuery& query, QStandardItemModel* model, int textColumn, int
 }
 
 // Runs sql (a failure is shown through sqlErrorHook), fills the model from its rows and finishes.
-bool runAndFill(QSqlQuery& query, QStandardItemModel* model, const QString& sql, int textColumn, int dataColumn)
+bool runAndFill(QSqlQuery &query, QStandardItemModel *model, const QString &sql, int textColumn,
+                int dataColumn)
 {
     if (!QActFirst(query, sql, false, false, nullptr))
         return false;
@@ -70,9 +72,9 @@ bool runAndFill(QSqlQuery& query, QStandardItemModel* model, const QString& sql,
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool fillCodeNameModel(QSqlQuery& query, QStandardItemModel* model, const QString& table)
+bool fillCodeNameModel(QSqlQuery &query, QStandardItemModel *model, const QString &table)
 {
     model->clear();
     const QString sql = QStringLiteral("select shifr,nm from ") + sqlName(query, table, QSqlDriver::TableName)
@@ -80,7 +82,7 @@ bool fillCodeNameModel(QSqlQuery& query, QStandardItemModel* model, const QStrin
     return runAndFill(query, model, sql, 1, 0);
 }
 
-bool fillModelFromQuery(QSqlQuery& query, QStandardItemModel* model, const QString& sql)
+bool fillModelFromQuery(QSqlQuery &query, QStandardItemModel *model, const QString &sql)
 {
     model->clear();
     if (sql.isEmpty()) {
@@ -95,13 +97,14 @@ bool fillModelFromQuery(QSqlQuery& query, QStandardItemModel* model, const QStri
     return runAndFill(query, model, sql, 1, 0);
 }
 
-bool fillModelFromFirstColumn(QSqlQuery& query, QStandardItemModel* model, const QString& sql)
+bool fillModelFromFirstColumn(QSqlQuery &query, QStandardItemModel *model, const QString &sql)
 {
     model->clear();
     return runAndFill(query, model, sql, 0, 0);
 }
 
-bool fillModelAndList(QSqlQuery& query, QStandardItemModel* model, QStringList& secondColumn, const QString& sql)
+bool fillModelAndList(QSqlQuery &query, QStandardItemModel *model, QStringList &secondColumn,
+                      const QString &sql)
 {
     model->clear();
     secondColumn.clear();
@@ -116,8 +119,8 @@ bool fillModelAndList(QSqlQuery& query, QStandardItemModel* model, QStringList& 
     return true;
 }
 
-bool fillModelFromTable(QSqlQuery& query, QStandardItemModel* model, const QString& table,
-                        const QString& textColumn, const QString& dataColumn)
+bool fillModelFromTable(QSqlQuery &query, QStandardItemModel *model, const QString &table,
+                        const QString &textColumn, const QString &dataColumn)
 {
     model->clear();
     if (textColumn.isEmpty())

@@ -6,11 +6,12 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 // Decimal integer text read by the default locale first, then by the C locale.
-int toIntDefaultThenC(const QString& text, bool* ok)
+int toIntDefaultThenC(const QString &text, bool *ok)
 {
     bool done = false;
     int value = QLocale().toInt(text, &done);
@@ -22,7 +23,7 @@ int toIntDefaultThenC(const QString& text, bool* ok)
 }
 
 // The text with the first separator that is not the record's decimal point turned into it.
-QString withDecimalPoint(QString text, const FormatSettings& format, bool keepLeading)
+QString withDecimalPoint(QString text, const FormatSettings &format, bool keepLeading)
 {
     const QChar other = format.decimalPoint == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
     const int at = text.indexOf(other);
@@ -31,10 +32,13 @@ QString withDecimalPoint(QString text, const FormatSettings& format, bool keepLe
     return text;
 }
 
-bool isBlank(QChar c) { return c == QLatin1Char(' '); }
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ');
+}
 
 template <typename Texts>
-int findIntText(const Texts& texts, int value)
+int findIntText(const Texts &texts, int value)
 {
     for (int i = 0; i < texts.size(); ++i) {
         if (texts.at(i).isEmpty())
@@ -47,14 +51,116 @@ int findIntText(const Texts& texts, int value)
     return -1;
 }
 
+// Magnitudes from here on no longer fit the 64-bit digit strings.
+const double largestMagnitude = 9.2e18;
+
+// The rounded magnitude as a whole number, from the integer digits and the first decimal
+// digit of the 8-decimal text t whose point stands at p (or -1).
+qint64 roundedWhole(const QString &t, int p)
+{
+    const QLocale &locale = *localeFormat.locale;
+    if (p < 0)
+        return locale.toLongLong(t);
+    const qint64 n = locale.toLongLong(t.left(p) + t.mid(p + 1, 1));
+    return n / 10 + (n % 10 >= 5 ? 1 : 0);
+}
+
+QString eightDecimals(double magnitude, int *point)
+{
+    const QString t = floatText(fixedFormat, magnitude, 8);
+    *point = t.indexOf(fixedFormat.decimalPoint);
+    return t;
+}
+
 } // namespace
 
-double parseLocaleFloat(QString text, bool* ok)
+qint64 roundToInt64(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (std::fabs(value) >= largestMagnitude)
+        return value > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    int p = -1;
+    const QString t = eightDecimals(std::fabs(value), &p);
+    const qint64 q = roundedWhole(t, p);
+    return value < 0 ? -q : q;
+}
+
+int roundToInt(double value)
+{
+    const qint64 q = roundToInt64(value);
+    if (q > INT_MAX)
+        return INT_MAX;
+    if (q < INT_MIN)
+        return INT_MIN;
+    return int(q);
+}
+
+double roundToPower(double value, int power)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= largestMagnitude)
+        return value;
+    if (power > 0) {
+        const double scale = std::pow(10.0, power);
+        return roundToPower(value / scale, 0) * scale;
+    }
+    const double sign = value < 0 ? -1.0 : 1.0;
+    const double magnitude = std::fabs(value);
+    int p = -1;
+    const QString t = eightDecimals(magnitude, &p);
+    if (p < 0) {
+        // The fraction vanished at 8 decimals; when it rounded up to a whole, that whole wins.
+        const qint64 n = localeFormat.locale->toLongLong(t);
+        double whole = 0;
+        std::modf(magnitude, &whole);
+        return double(n) == whole ? value : sign * double(n);
+    }
+    if (power == 0)
+        return sign * double(roundedWhole(t, p));
+
+    const int k = -power;
+    if (t.size() - p - 1 <= k)
+        return value;
+    const QLocale &locale = *localeFormat.locale;
+    const QChar zero = locale.zeroDigit();
+    const QChar one(zero.unicode() + 1);
+    const QChar two(zero.unicode() + 2);
+    QString digits = t.left(p) + t.mid(p + 1, k + 1);
+    // An integer part 0: a leading 1 keeps the zeros after it in place.
+    const bool replaced = digits.at(0) == zero;
+    if (replaced)
+        digits[0] = one;
+    qint64 n = 0;
+    if (!parseInt64(digits, &n))
+        return std::numeric_limits<double>::quiet_NaN();
+    const qint64 q = n / 10 + (n % 10 >= 5 ? 1 : 0);
+    QString text = locale.toString(q);
+    if (replaced) {
+        if (text.at(0) == one)
+            text[0] = zero;
+        else if (text.at(0) == two)
+            text[0] = one; // the carry reached the integer part
+    }
+    text.insert(text.size() - k, fixedFormat.decimalPoint);
+    bool ok = false;
+    const double result = textToFloat(fixedFormat, text, &ok);
+    if (!ok)
+        return std::numeric_limits<double>::quiet_NaN();
+    return sign * result;
+}
+
+double fractionalPart(double value)
+{
+    double whole = 0;
+    return std::modf(value, &whole);
+}
+
+double parseLocaleFloat(QString text, bool *ok)
 {
     return textToFloat(localeFormat, withDecimalPoint(std::move(text), localeFormat, false), ok);
 }
 
-bool parseLocaleFloat(QString text, double* out)
+bool parseLocaleFloat(QString text, double *out)
 {
     bool ok = false;
     const double value = parseLocaleFloat(std::move(text), &ok);
@@ -70,12 +176,12 @@ bool isLocaleFloat(QString text)
     return ok;
 }
 
-double parseFloat(QString text, bool* ok, const FormatSettings& format)
+double parseFloat(QString text, bool *ok, const FormatSettings &format)
 {
     return textToFloat(format, withDecimalPoint(std::move(text), format, false), ok);
 }
 
-bool parseFloatWith(const QString& text, double* out, const FormatSettings& format)
+bool parseFloatWith(const QString &text, double *out, const FormatSettings &format)
 {
     bool ok = false;
     const double value = textToFloat(format, withDecimalPoint(text, format, true), &ok);
@@ -84,7 +190,7 @@ bool parseFloatWith(const QString& text, double* out, const FormatSettings& form
     return ok;
 }
 
-bool parseInt(const QString& text, int* out)
+bool parseInt(const QString &text, int *out)
 {
     bool ok = false;
     const int value = toIntDefaultThenC(text, &ok);
@@ -93,7 +199,7 @@ bool parseInt(const QString& text, int* out)
     return ok;
 }
 
-bool parseLocaleInt(const QString& text, int* out)
+bool parseLocaleInt(const QString &text, int *out)
 {
     bool ok = false;
     const int value = localeFormat.locale->toInt(text, &ok);
@@ -102,7 +208,7 @@ bool parseLocaleInt(const QString& text, int* out)
     return ok;
 }
 
-bool parseIntInRange(const QString& text, int* out, int min, int max)
+bool parseIntInRange(const QString &text, int *out, int min, int max)
 {
     int value = 0;
     const bool ok = parseLocaleInt(text, &value);
@@ -111,7 +217,7 @@ bool parseIntInRange(const QString& text, int* out, int min, int max)
     return ok && value >= min && value <= max;
 }
 
-bool parseInt64(const QString& text, qint64* out)
+bool parseInt64(const QString &text, qint64 *out)
 {
     bool ok = false;
     const qint64 value = localeFormat.locale->toLongLong(text, &ok);
@@ -120,17 +226,17 @@ bool parseInt64(const QString& text, qint64* out)
     return ok;
 }
 
-uint hexToUInt(const QString& text, bool* ok)
+uint hexToUInt(const QString &text, bool *ok)
 {
     return text.toUInt(ok, 16);
 }
 
-qint64 hexToInt64(const QString& text, bool* ok)
+qint64 hexToInt64(const QString &text, bool *ok)
 {
     return text.toLongLong(ok, 16);
 }
 
-bool isIntegerText(const QString& text)
+bool isIntegerText(const QString &text)
 {
     const int n = text.size();
     int i = 0;
@@ -182,7 +288,7 @@ double truncateToDecimals(double value, int decimals, double factor)
     return std::trunc(value * factor) / factor;
 }
 
-QString trimFractionZeros(const QString& text)
+QString trimFractionZeros(const QString &text)
 {
     const QChar point = QLocale().decimalPoint();
     const int p = text.indexOf(point);
@@ -196,7 +302,7 @@ QString trimFractionZeros(const QString& text)
     return text.left(n);
 }
 
-int maxInt(const QVector<int>& values, bool* found)
+int maxInt(const QVector<int> &values, bool *found)
 {
     int best = INT_MIN;
     for (const int v : values)
@@ -207,7 +313,7 @@ int maxInt(const QVector<int>& values, bool* found)
     return best;
 }
 
-int indexOfInt(const QVector<int>& values, int value, int lastIndex)
+int indexOfInt(const QVector<int> &values, int value, int lastIndex)
 {
     if (lastIndex < 0 || lastIndex >= values.size())
         lastIndex = values.size() - 1;
@@ -217,17 +323,17 @@ int indexOfInt(const QVector<int>& values, int value, int lastIndex)
     return -1;
 }
 
-int indexOfIntText(const QStringList& texts, int value)
+int indexOfIntText(const QStringList &texts, int value)
 {
     return findIntText(texts, value);
 }
 
-int indexOfIntText(const QVector<QString>& texts, int value)
+int indexOfIntText(const QVector<QString> &texts, int value)
 {
     return findIntText(texts, value);
 }
 
-void intTextRange(const QStringList& texts, int* max, int* min, int* maxIndex, int* minIndex)
+void intTextRange(const QStringList &texts, int *max, int *min, int *maxIndex, int *minIndex)
 {
     int hi = INT_MIN;
     int lo = INT_MAX;
@@ -259,7 +365,7 @@ void intTextRange(const QStringList& texts, int* max, int* min, int* maxIndex, i
         *minIndex = loAt;
 }
 
-void countValue(QVector<QPair<int, int>>& counts, int value)
+void countValue(QVector<QPair<int, int>> &counts, int value)
 {
     const int i = indexOfCountValue(counts, value);
     if (i >= 0)
@@ -268,7 +374,7 @@ void countValue(QVector<QPair<int, int>>& counts, int value)
         counts.append(qMakePair(value, 1));
 }
 
-int indexOfCountValue(const QVector<QPair<int, int>>& counts, int value)
+int indexOfCountValue(const QVector<QPair<int, int>> &counts, int value)
 {
     for (int i = 0; i < counts.size(); ++i)
         if (counts.at(i).first == value)
@@ -276,7 +382,7 @@ int indexOfCountValue(const QVector<QPair<int, int>>& counts, int value)
     return -1;
 }
 
-int mostFrequent(const QVector<QPair<int, int>>& counts, int* othersTotal)
+int mostFrequent(const QVector<QPair<int, int>> &counts, int *othersTotal)
 {
     int best = -1;
     for (int i = 0; i < counts.size(); ++i)
@@ -292,11 +398,10 @@ int mostFrequent(const QVector<QPair<int, int>>& counts, int* othersTotal)
     return best;
 }
 
-bool splitByRanges(const QString& text, QVector<QPair<int, int>>& ranges, QVector<QString>& out,
-                   bool trim)
+bool splitByRanges(const QString &text, QVector<QPair<int, int>> &ranges, QVector<QString> &out, bool trim)
 {
     const int last = text.size() - 1;
-    for (QPair<int, int>& range : ranges) {
+    for (QPair<int, int> &range : ranges) {
         if (range.second < 0)
             range.second = last;
         if (range.first > last || range.second > last) {

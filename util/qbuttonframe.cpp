@@ -2,10 +2,7 @@
 
 #include <QMouseEvent>
 
-QButtonFrame::QButtonFrame(QWidget* parent)
-    : QFrame(parent, Qt::WindowFlags()), fixedLook(false)
-{
-}
+QButtonFrame::QButtonFrame(QWidget *parent) : QFrame(parent, Qt::WindowFlags()), fixedLook(false) {}
 
 QButtonFrame::~QButtonFrame() = default;
 
@@ -14,7 +11,7 @@ void QButtonFrame::setFixedLook(bool fixed)
     fixedLook = fixed;
 }
 
-void QButtonFrame::mousePressEvent(QMouseEvent* event)
+void QButtonFrame::mousePressEvent(QMouseEvent *event)
 {
     if (!fixedLook)
         setFrameShadow(QFrame::Sunken);
@@ -24,7 +21,7 @@ void QButtonFrame::mousePressEvent(QMouseEvent* event)
     grabMouse();
 }
 
-void QButtonFrame::mouseReleaseEvent(QMouseEvent* event)
+void QButtonFrame::mouseReleaseEvent(QMouseEvent *event)
 {
     // Released before the signals, so that slots (a modal colour dialog) run without the grab.
     releaseMouse();

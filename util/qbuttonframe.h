@@ -1,5 +1,4 @@
-#ifndef QBUTTONFRAME_H
-#define QBUTTONFRAME_H
+#pragma once
 
 #include <QFrame>
 
@@ -12,7 +11,7 @@ class QButtonFrame : public QFrame
 {
     Q_OBJECT
 public:
-    explicit QButtonFrame(QWidget* parent = nullptr);
+    explicit QButtonFrame(QWidget *parent = nullptr);
     ~QButtonFrame() override;
 
     // With a fixed look the press and release leave the frame shadow alone.
@@ -24,11 +23,9 @@ signals:
     void clicked();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     bool fixedLook;
 };
-
-#endif

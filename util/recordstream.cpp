@@ -46,14 +46,16 @@ bool readRaw(QDataStream &in, void *data, int size)
     return in.readRawData(static_cast<char *>(data), size) == size;
 }
 
-template <typename T> bool writeLE(QDataStream &out, T value)
+template <typename T>
+bool writeLE(QDataStream &out, T value)
 {
     uchar buf[sizeof(T)];
     qToLittleEndian<T>(value, buf);
     return writeRaw(out, buf, int(sizeof(T)));
 }
 
-template <typename T> bool readLE(QDataStream &in, T &value)
+template <typename T>
+bool readLE(QDataStream &in, T &value)
 {
     uchar buf[sizeof(T)];
     if (!readRaw(in, buf, int(sizeof(T))))
@@ -202,7 +204,8 @@ bool writeValue(QDataStream &out, QVariant::Type type, const QVariant &v, bool u
 }
 
 // A little-endian integer of the stream's width T, stored as a variant of type V.
-template <typename T, typename V> bool readNumber(QDataStream &in, QVariant &value)
+template <typename T, typename V>
+bool readNumber(QDataStream &in, QVariant &value)
 {
     T x;
     if (!readLE<T>(in, x))

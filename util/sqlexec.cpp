@@ -11,9 +11,9 @@ namespace {
 
 // What to say when a statement failed but the driver layer left no error behind: Qt refuses a
 // closed connection or an empty statement without setting lastError().
-QString fallbackErrorText(const QSqlQuery& query, const QString& executed)
+QString fallbackErrorText(const QSqlQuery &query, const QString &executed)
 {
-    const QSqlDriver* driver = query.driver();
+    const QSqlDriver *driver = query.driver();
     if (!driver)
         return QStringLiteral("QAct: no database driver");
     if (!driver->isOpen() || driver->isOpenError())
@@ -24,10 +24,10 @@ QString fallbackErrorText(const QSqlQuery& query, const QString& executed)
 }
 
 template <class Query>
-bool act(Query& query, const QString& text, bool hasStatement, bool listForm, bool moveFirst,
-         bool silent, bool prepareOnly, QString* errorText)
+bool act(Query &query, const QString &text, bool hasStatement, bool listForm, bool moveFirst, bool silent,
+         bool prepareOnly, QString *errorText)
 {
-    QSqlQuery& plain = query;
+    QSqlQuery &plain = query;
     bool ok;
     QString executed = text;
     if (prepareOnly) {
@@ -71,7 +71,7 @@ bool act(Query& query, const QString& text, bool hasStatement, bool listForm, bo
 
 } // namespace
 
-QString sqlErrorText(const QSqlError& error)
+QString sqlErrorText(const QSqlError &error)
 {
     QString text = error.databaseText();
     if (!text.endsWith(QLatin1Char('\n')))
@@ -79,44 +79,44 @@ QString sqlErrorText(const QSqlError& error)
     return text + error.driverText();
 }
 
-QString firstNonEmpty(const QString& first, const QString& second)
+QString firstNonEmpty(const QString &first, const QString &second)
 {
     return first.isEmpty() ? second : first;
 }
 
-bool QAct(QSqlQuery& query, const QString& sql, bool silent, bool prepareOnly, QString* errorText)
+bool QAct(QSqlQuery &query, const QString &sql, bool silent, bool prepareOnly, QString *errorText)
 {
     return act(query, sql, !sql.isEmpty(), false, false, silent, prepareOnly, errorText);
 }
 
-bool QActFirst(QSqlQuery& query, const QString& sql, bool silent, bool prepareOnly, QString* errorText)
+bool QActFirst(QSqlQuery &query, const QString &sql, bool silent, bool prepareOnly, QString *errorText)
 {
     return act(query, sql, !sql.isEmpty(), false, true, silent, prepareOnly, errorText);
 }
 
-bool QActFirstSilent(QSqlQuery& query, const QString& sql)
+bool QActFirstSilent(QSqlQuery &query, const QString &sql)
 {
     return QActFirst(query, sql, true, false, nullptr);
 }
 
-bool QAct(QSqlQuery& query, const QStringList& lines, bool silent, bool prepareOnly, QString* errorText)
+bool QAct(QSqlQuery &query, const QStringList &lines, bool silent, bool prepareOnly, QString *errorText)
 {
     return act(query, lines.join(QLatin1Char('\n')), !lines.isEmpty(), true, false, silent, prepareOnly,
                errorText);
 }
 
-bool QActFirst(QSqlQuery& query, const QStringList& lines, bool silent, bool prepareOnly, QString* errorText)
+bool QActFirst(QSqlQuery &query, const QStringList &lines, bool silent, bool prepareOnly, QString *errorText)
 {
     return act(query, lines.join(QLatin1Char('\n')), !lines.isEmpty(), true, true, silent, prepareOnly,
                errorText);
 }
 
-bool QAct(QESqlQuery& query, const QString& sql, bool silent, bool prepareOnly, QString* errorText)
+bool QAct(QESqlQuery &query, const QString &sql, bool silent, bool prepareOnly, QString *errorText)
 {
     return act(query, sql, !sql.isEmpty(), false, false, silent, prepareOnly, errorText);
 }
 
-bool QActFirst(QESqlQuery& query, const QString& sql, bool silent, bool prepareOnly, QString* errorText)
+bool QActFirst(QESqlQuery &query, const QString &sql, bool silent, bool prepareOnly, QString *errorText)
 {
     return act(query, sql, !sql.isEmpty(), false, true, silent, prepareOnly, errorText);
 }

@@ -26,19 +26,19 @@ class QSqlError;
 class QSqlQuery;
 class QESqlQuery;
 
-bool QAct(QSqlQuery& query, const QString& sql, bool silent, bool prepareOnly, QString* errorText);
-bool QActFirst(QSqlQuery& query, const QString& sql, bool silent, bool prepareOnly, QString* errorText);
-bool QActFirstSilent(QSqlQuery& query, const QString& sql);
+bool QAct(QSqlQuery &query, const QString &sql, bool silent, bool prepareOnly, QString *errorText);
+bool QActFirst(QSqlQuery &query, const QString &sql, bool silent, bool prepareOnly, QString *errorText);
+bool QActFirstSilent(QSqlQuery &query, const QString &sql);
 // The lines are joined with "\n".
-bool QAct(QSqlQuery& query, const QStringList& lines, bool silent, bool prepareOnly, QString* errorText);
-bool QActFirst(QSqlQuery& query, const QStringList& lines, bool silent, bool prepareOnly, QString* errorText);
+bool QAct(QSqlQuery &query, const QStringList &lines, bool silent, bool prepareOnly, QString *errorText);
+bool QActFirst(QSqlQuery &query, const QStringList &lines, bool silent, bool prepareOnly, QString *errorText);
 // These finish and move through the signalling methods of QESqlQuery.
-bool QAct(QESqlQuery& query, const QString& sql, bool silent, bool prepareOnly, QString* errorText);
-bool QActFirst(QESqlQuery& query, const QString& sql, bool silent, bool prepareOnly, QString* errorText);
+bool QAct(QESqlQuery &query, const QString &sql, bool silent, bool prepareOnly, QString *errorText);
+bool QActFirst(QESqlQuery &query, const QString &sql, bool silent, bool prepareOnly, QString *errorText);
 
 // first unless it is empty, else second.
-QString firstNonEmpty(const QString& first, const QString& second);
+QString firstNonEmpty(const QString &first, const QString &second);
 
 // The error text of a failed statement: the database text, a blank unless that text ends with a
 // line feed, then the driver text.
-QString sqlErrorText(const QSqlError& error);
+QString sqlErrorText(const QSqlError &error);

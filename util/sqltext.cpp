@@ -1,6 +1,5 @@
 #include "sqltext.h"
 
-#include "durations.h"
 #include "epochtime.h"
 #include "formatsettings.h"
 #include "librarystatics.h"
@@ -16,7 +15,7 @@
 namespace {
 
 // Text values convert to numbers by the default locale first, then by the C locale.
-qlonglong toLongLong(const QVariant& v, bool* ok)
+qlonglong toLongLong(const QVariant &v, bool *ok)
 {
     if (v.userType() == QMetaType::QString) {
         const QString s = v.toString();
@@ -26,7 +25,7 @@ qlonglong toLongLong(const QVariant& v, bool* ok)
     return v.toLongLong(ok);
 }
 
-int toInt(const QVariant& v, bool* ok)
+int toInt(const QVariant &v, bool *ok)
 {
     if (v.userType() == QMetaType::QString) {
         int n = 0;
@@ -36,7 +35,7 @@ int toInt(const QVariant& v, bool* ok)
     return v.toInt(ok);
 }
 
-double toDouble(const QVariant& v, bool* ok)
+double toDouble(const QVariant &v, bool *ok)
 {
     if (v.userType() == QMetaType::QString) {
         const QString s = v.toString();
@@ -46,14 +45,14 @@ double toDouble(const QVariant& v, bool* ok)
     return v.toDouble(ok);
 }
 
-bool isReal(const QVariant& v)
+bool isReal(const QVariant &v)
 {
     return v.userType() == QMetaType::Double || v.userType() == QMetaType::Float;
 }
 
 // The value as a 32-bit (wide clear) or 64-bit integer; with roundReals a real value, or a text
 // that is no integer, is read as a real and rounded half away from zero.
-bool integerValue(const QVariant& value, bool roundReals, bool wide, qlonglong* n)
+bool integerValue(const QVariant &value, bool roundReals, bool wide, qlonglong *n)
 {
     bool ok = false;
     *n = wide ? toLongLong(value, &ok) : toInt(value, &ok);
@@ -67,23 +66,30 @@ bool integerValue(const QVariant& value, bool roundReals, bool wide, qlonglong* 
 }
 
 // Integers inside literals: decimal digits of the library's locale, no group separators.
-QString number(qlonglong n) { return localeFormat.locale->toString(n); }
-QString unsignedNumber(qulonglong n) { return localeFormat.locale->toString(n); }
-
-QString clock(const QTime& t)
+QString number(qlonglong n)
 {
-    return twoDigits(number(t.hour())) + QLatin1Char(':') + twoDigits(number(t.minute())) + QLatin1Char(':')
-        + twoDigits(number(t.second()));
+    return localeFormat.locale->toString(n);
 }
 
-QString monthDayYear(const QDate& d)
+QString unsignedNumber(qulonglong n)
+{
+    return localeFormat.locale->toString(n);
+}
+
+QString clock(const QTime &t)
+{
+    return twoDigits(number(t.hour())) + QLatin1Char(':') + twoDigits(number(t.minute())) + QLatin1Char(':')
+           + twoDigits(number(t.second()));
+}
+
+QString monthDayYear(const QDate &d)
 {
     return number(d.month()) + QLatin1Char('/') + number(d.day()) + QLatin1Char('/') + number(d.year());
 }
 
 // Builds the literal expression; the two dialects differ in the joiner and the character function.
-QString literalWithCharFunctions(const QString& text, const QString& joiner, const QString& fnOpen,
-                                 const QString& fnClose)
+QString literalWithCharFunctions(const QString &text, const QString &joiner, const QString &fnOpen,
+                                 const QString &fnClose)
 {
     const QString specials = QStringLiteral("\"`");
     int pos = indexOfAny(specials, text, 0);
@@ -116,17 +122,18 @@ QString quoted(QString text, QChar quote)
     return quote + doubleChar(text, quote) + quote;
 }
 
-QString oracleLiteral(const QString& text)
+QString oracleLiteral(const QString &text)
 {
     return literalWithCharFunctions(text, QStringLiteral("||"), QStringLiteral("chr("), QStringLiteral(")"));
 }
 
-QString odbcLiteral(const QString& text)
+QString odbcLiteral(const QString &text)
 {
-    return literalWithCharFunctions(text, QStringLiteral("+"), QStringLiteral("{fn CHAR("), QStringLiteral(")}"));
+    return literalWithCharFunctions(text, QStringLiteral("+"), QStringLiteral("{fn CHAR("),
+                                    QStringLiteral(")}"));
 }
 
-bool sqlLiteral(const QVariant& value, QVariant::Type type, QString& out, const FormatSettings& format,
+bool sqlLiteral(const QVariant &value, QVariant::Type type, QString &out, const FormatSettings &format,
                 bool forSql, bool roundReals)
 {
     if (value.isNull()) {
@@ -198,16 +205,17 @@ bool sqlLiteral(const QVariant& value, QVariant::Type type, QString& out, const 
     }
 }
 
-QString nullableCondition(const QString& column, const QVariant& value, bool unknownAsNull)
+QString nullableCondition(const QString &column, const QVariant &value, bool unknownAsNull)
 {
     if (unknownAsNull && (value.isNull() || value.toString() == QLatin1String("??")))
-        return QLatin1Char('(') + column + QStringLiteral(" is null or ") + column + QStringLiteral("='?\?')");
+        return QLatin1Char('(') + column + QStringLiteral(" is null or ") + column
+               + QStringLiteral("='?\?')");
     if (value.isNull())
         return column + QStringLiteral(" is null");
     return column + QLatin1Char('=') + quoted(value.toString(), QLatin1Char('\''));
 }
 
-bool copytablestruc(QSqlQuery& query, QString& columns, int dialect)
+bool copytablestruc(QSqlQuery &query, QString &columns, int dialect)
 {
     columns.clear();
     const QSqlRecord record = query.record();
@@ -218,7 +226,8 @@ bool copytablestruc(QSqlQuery& query, QString& columns, int dialect)
         const QSqlField field = record.field(i);
         columns += field.name() + QLatin1Char(' ');
         if (field.isAutoValue()) {
-            columns += dialect == 0 ? QStringLiteral("counter") : QStringLiteral("integer primary key not null unique");
+            columns += dialect == 0 ? QStringLiteral("counter")
+                                    : QStringLiteral("integer primary key not null unique");
         } else {
             switch (field.type()) {
             case QVariant::Bool:
@@ -261,13 +270,13 @@ bool copytablestruc(QSqlQuery& query, QString& columns, int dialect)
     return true;
 }
 
-bool fieldToBool(const QSqlField& field)
+bool fieldToBool(const QSqlField &field)
 {
     return field.isNull() ? false : field.value().toBool();
 }
 
-QString fieldTypeName(const QSqlField* field, const QVariant::Type& type)
+QString fieldTypeName(const QSqlField *field, const QVariant::Type &type)
 {
-    const char* name = QVariant::typeToName(field ? field->type() : type);
+    const char *name = QVariant::typeToName(field ? field->type() : type);
     return name ? QString::fromLatin1(name) : QStringLiteral("???");
 }

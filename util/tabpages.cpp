@@ -2,7 +2,7 @@
 
 #include <QTabWidget>
 
-TabPages::TabPages(QTabWidget* tabs) : tabs(tabs)
+TabPages::TabPages(QTabWidget *tabs) : tabs(tabs)
 {
     for (int i = 0; i < tabs->count(); ++i) {
         TabPage p;
@@ -15,7 +15,7 @@ TabPages::TabPages(QTabWidget* tabs) : tabs(tabs)
 
 TabPages::~TabPages() = default;
 
-int TabPages::indexOfPage(const QString& name) const
+int TabPages::indexOfPage(const QString &name) const
 {
     for (int i = pages.size() - 1; i >= 0; --i)
         if (pages.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
@@ -23,7 +23,7 @@ int TabPages::indexOfPage(const QString& name) const
     return -1;
 }
 
-int TabPages::tabIndexOf(const QString& name) const
+int TabPages::tabIndexOf(const QString &name) const
 {
     for (int i = tabs->count() - 1; i >= 0; --i)
         if (tabs->widget(i)->objectName().compare(name, Qt::CaseInsensitive) == 0)
@@ -31,13 +31,13 @@ int TabPages::tabIndexOf(const QString& name) const
     return -1;
 }
 
-QWidget* TabPages::pageWidget(const QString& name) const
+QWidget *TabPages::pageWidget(const QString &name) const
 {
     // A removed tab's widget stays a descendant of the tab widget, so it is found here too.
-    return tabs->findChild<QWidget*>(name);
+    return tabs->findChild<QWidget *>(name);
 }
 
-void TabPages::hidePage(const QString& name)
+void TabPages::hidePage(const QString &name)
 {
     const int a = indexOfPage(name);
     if (a < 0 || !pages.at(a).visible)
@@ -51,12 +51,12 @@ void TabPages::hidePage(const QString& name)
     pages[a].visible = false;
 }
 
-void TabPages::showPage(const QString& name)
+void TabPages::showPage(const QString &name)
 {
     const int a = indexOfPage(name);
     if (a < 0 || pages.at(a).visible)
         return;
-    QWidget* w = pageWidget(name);
+    QWidget *w = pageWidget(name);
     if (!w)
         return;
     int b = -1;
@@ -74,7 +74,7 @@ void TabPages::showPage(const QString& name)
     pages[a].visible = true;
 }
 
-void TabPages::setPageVisible(const QString& name, bool visible)
+void TabPages::setPageVisible(const QString &name, bool visible)
 {
     if (visible)
         showPage(name);
@@ -86,20 +86,20 @@ void TabPages::setCurrentPage(int pageIndex)
 {
     if (pageIndex < 0 || pageIndex >= pages.size())
         return;
-    QWidget* w = pageWidget(pages.at(pageIndex).name);
+    QWidget *w = pageWidget(pages.at(pageIndex).name);
     if (!w || tabs->indexOf(w) < 0)
         return;
     tabs->setCurrentWidget(w);
 }
 
-void TabPages::setCurrentPage(const QString& name)
+void TabPages::setCurrentPage(const QString &name)
 {
     const int a = indexOfPage(name);
     if (a >= 0)
         setCurrentPage(a);
 }
 
-void TabPages::setCurrentTab(const QString& name)
+void TabPages::setCurrentTab(const QString &name)
 {
     const int tab = tabIndexOf(name);
     if (tab >= 0)
@@ -108,7 +108,7 @@ void TabPages::setCurrentTab(const QString& name)
 
 int TabPages::currentPage() const
 {
-    QWidget* w = tabs->currentWidget();
+    QWidget *w = tabs->currentWidget();
     if (!w)
         return -1;
     return indexOfPage(w->objectName());

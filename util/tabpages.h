@@ -1,5 +1,4 @@
-#ifndef TABPAGES_H
-#define TABPAGES_H
+#pragma once
 
 #include <QString>
 #include <QVector>
@@ -21,24 +20,22 @@ struct TabPage
 class TabPages
 {
 public:
-    explicit TabPages(QTabWidget* tabs);
+    explicit TabPages(QTabWidget *tabs);
     ~TabPages();
 
-    int indexOfPage(const QString& name) const;  // record by name, case ignored, last one wins; -1
-    int tabIndexOf(const QString& name) const;   // present tab by name, case ignored, last one wins; -1
-    QWidget* pageWidget(const QString& name) const; // descendant of the tab widget, exact name
+    int indexOfPage(const QString &name) const;     // record by name, case ignored, last one wins; -1
+    int tabIndexOf(const QString &name) const;      // present tab by name, case ignored, last one wins; -1
+    QWidget *pageWidget(const QString &name) const; // descendant of the tab widget, exact name
 
-    void hidePage(const QString& name);
-    void showPage(const QString& name);
-    void setPageVisible(const QString& name, bool visible);
+    void hidePage(const QString &name);
+    void showPage(const QString &name);
+    void setPageVisible(const QString &name, bool visible);
 
     void setCurrentPage(int pageIndex);
-    void setCurrentPage(const QString& name);
-    void setCurrentTab(const QString& name);
+    void setCurrentPage(const QString &name);
+    void setCurrentTab(const QString &name);
     int currentPage() const;
 
     QVector<TabPage> pages;
-    QTabWidget* tabs;
+    QTabWidget *tabs;
 };
-
-#endif

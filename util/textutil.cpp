@@ -8,9 +8,8 @@
 namespace {
 
 // One tokenizer for both public forms; the counting outputs are null for nextToken.
-QString readToken(const QString& text, int length, int& pos, const QString& delimiters,
-                  const QString& quotes, QString* delimiterRun, const QChar* counted, int* count,
-                  QString* runChars)
+QString readToken(const QString &text, int length, int &pos, const QString &delimiters, const QString &quotes,
+                  QString *delimiterRun, const QChar *counted, int *count, QString *runChars)
 {
     QString token;
     if (delimiterRun)
@@ -81,7 +80,7 @@ QString readToken(const QString& text, int length, int& pos, const QString& deli
 }
 
 template <typename List>
-void splitInto(const QString& text, const QString& delimiters, const QString& quotes, List& fields,
+void splitInto(const QString &text, const QString &delimiters, const QString &quotes, List &fields,
                bool clearFirst)
 {
     if (clearFirst)
@@ -101,16 +100,16 @@ void splitInto(const QString& text, const QString& delimiters, const QString& qu
 }
 
 // Text after the first '=' of token, or token itself when it has none.
-QString afterFirstEquals(const QString& token)
+QString afterFirstEquals(const QString &token)
 {
     const int eq = token.indexOf(QLatin1Char('='));
     return eq < 0 ? token : token.mid(eq + 1);
 }
 
 template <bool Upper>
-QString convertOutsideQuotes(QString text, const QString& quotes)
+QString convertOutsideQuotes(QString text, const QString &quotes)
 {
-    auto conv = [](const QString& s) { return Upper ? s.toUpper() : s.toLower(); };
+    auto conv = [](const QString &s) { return Upper ? s.toUpper() : s.toLower(); };
     QString out;
     QChar found;
     int a = firstOfAny(quotes, text, &found);
@@ -129,11 +128,14 @@ QString convertOutsideQuotes(QString text, const QString& quotes)
     return out + conv(text);
 }
 
-bool isControl(QChar c) { return c.unicode() < 32; }
+bool isControl(QChar c)
+{
+    return c.unicode() < 32;
+}
 
 // First index at or after from (last at or before from; a negative from counts from the end)
 // whose character is in chars (inChars) or not in it (!inChars); -1 when there is none.
-int scanForward(const QString& chars, const QString& text, int from, bool inChars)
+int scanForward(const QString &chars, const QString &text, int from, bool inChars)
 {
     for (int i = std::max(from, 0); i < text.size(); ++i)
         if (chars.contains(text.at(i)) == inChars)
@@ -141,7 +143,7 @@ int scanForward(const QString& chars, const QString& text, int from, bool inChar
     return -1;
 }
 
-int scanBackward(const QString& chars, const QString& text, int from, bool inChars)
+int scanBackward(const QString &chars, const QString &text, int from, bool inChars)
 {
     if (from < 0)
         from += text.size();
@@ -153,32 +155,32 @@ int scanBackward(const QString& chars, const QString& text, int from, bool inCha
 
 } // namespace
 
-QString nextToken(const QString& text, int length, int& pos, const QString& delimiters,
-                  const QString& quotes, QString* delimiterRun)
+QString nextToken(const QString &text, int length, int &pos, const QString &delimiters, const QString &quotes,
+                  QString *delimiterRun)
 {
     return readToken(text, length, pos, delimiters, quotes, delimiterRun, nullptr, nullptr, nullptr);
 }
 
-QString nextTokenCounted(const QString& text, int length, int& pos, const QString& delimiters,
-                         const QString& quotes, const QChar& counted, int* count, QString* runChars)
+QString nextTokenCounted(const QString &text, int length, int &pos, const QString &delimiters,
+                         const QString &quotes, const QChar &counted, int *count, QString *runChars)
 {
     return readToken(text, length, pos, delimiters, quotes, nullptr, &counted, count, runChars);
 }
 
-void splitFields(const QString& text, const QString& delimiters, const QString& quotes,
-                 QStringList& fields, bool clearFirst)
+void splitFields(const QString &text, const QString &delimiters, const QString &quotes, QStringList &fields,
+                 bool clearFirst)
 {
     splitInto(text, delimiters, quotes, fields, clearFirst);
 }
 
-void splitFieldsToVector(const QString& text, const QString& delimiters, const QString& quotes,
-                         QVector<QString>& fields, bool clearFirst)
+void splitFieldsToVector(const QString &text, const QString &delimiters, const QString &quotes,
+                         QVector<QString> &fields, bool clearFirst)
 {
     splitInto(text, delimiters, quotes, fields, clearFirst);
 }
 
-void splitTokensAndRuns(const QString& text, const QString& delimiters, const QString& quotes,
-                        QVector<QString>& tokens, QVector<QString>& runs)
+void splitTokensAndRuns(const QString &text, const QString &delimiters, const QString &quotes,
+                        QVector<QString> &tokens, QVector<QString> &runs)
 {
     tokens.clear();
     int pos = 0;
@@ -197,18 +199,18 @@ void splitTokensAndRuns(const QString& text, const QString& delimiters, const QS
     }
 }
 
-void parseNameValues(const QString& text, QVector<QString>& pairs, bool upperCase)
+void parseNameValues(const QString &text, QVector<QString> &pairs, bool upperCase)
 {
     pairs.clear();
     QVector<QString> tokens;
     // Blanks and line breaks separate the tokens, so "=" can stand alone between a name and
     // its value, a name can end in '=' and a value can begin with it.
-    splitFieldsToVector(upperCase ? text.toUpper() : text, QStringLiteral(" \t\r\n"),
-                        QStringLiteral("\""), tokens, true);
+    splitFieldsToVector(upperCase ? text.toUpper() : text, QStringLiteral(" \t\r\n"), QStringLiteral("\""),
+                        tokens, true);
 
     enum { ExpectName, ExpectEquals, ExpectValue } state = ExpectName;
     int slot = 0;
-    for (const QString& token : qAsConst(tokens)) {
+    for (const QString &token : qAsConst(tokens)) {
         switch (state) {
         case ExpectName: {
             // Blanks in a row and at the ends leave empty fields between the tokens: they
@@ -256,7 +258,7 @@ void parseNameValues(const QString& text, QVector<QString>& pairs, bool upperCas
     }
 }
 
-int firstOfAny(const QString& chars, const QString& text, QChar* found)
+int firstOfAny(const QString &chars, const QString &text, QChar *found)
 {
     const int i = indexOfAny(chars, text, 0);
     if (i >= 0 && found)
@@ -264,37 +266,37 @@ int firstOfAny(const QString& chars, const QString& text, QChar* found)
     return i;
 }
 
-int indexOfAny(const QString& chars, const QString& text, int from)
+int indexOfAny(const QString &chars, const QString &text, int from)
 {
     return scanForward(chars, text, from, true);
 }
 
-int indexNotOfAny(const QString& chars, const QString& text, int from)
+int indexNotOfAny(const QString &chars, const QString &text, int from)
 {
     return scanForward(chars, text, from, false);
 }
 
-int lastIndexOfAny(const QString& chars, const QString& text, int from)
+int lastIndexOfAny(const QString &chars, const QString &text, int from)
 {
     return scanBackward(chars, text, from, true);
 }
 
-int lastIndexNotOfAny(const QString& chars, const QString& text, int from)
+int lastIndexNotOfAny(const QString &chars, const QString &text, int from)
 {
     return scanBackward(chars, text, from, false);
 }
 
-int indexNotChar(const QChar& c, const QString& text, int from)
+int indexNotChar(const QChar &c, const QString &text, int from)
 {
     return scanForward(QString(c), text, from, false);
 }
 
-int findInList(const QStringList* list, const QString& part, int position)
+int findInList(const QStringList *list, const QString &part, int position)
 {
     if (!list)
         return -1;
     for (int i = 0; i < list->size(); ++i) {
-        const QString& element = list->at(i);
+        const QString &element = list->at(i);
         const int o = element.indexOf(part);
         if (o < 0)
             continue;
@@ -305,9 +307,8 @@ int findInList(const QStringList* list, const QString& part, int position)
     return -1;
 }
 
-QString padText(const QString& text, const QChar& fill, int width, bool fillFirst)
+QString padText(const QString &text, const QChar &fill, int width, bool fillFirst)
 {
-    // A text of width characters or more stays whole.
     return fillFirst ? text.rightJustified(width, fill) : text.leftJustified(width, fill);
 }
 
@@ -316,14 +317,14 @@ QString doubleChar(QString text, QChar c)
     return text.replace(c, QString(2, c));
 }
 
-QString doubleChars(QString text, const QString& chars)
+QString doubleChars(QString text, const QString &chars)
 {
     for (const QChar c : chars)
         text = doubleChar(text, c);
     return text;
 }
 
-QString joinWithSpace(const QString& first, const QString& second)
+QString joinWithSpace(const QString &first, const QString &second)
 {
     if (second.isEmpty())
         return first;
@@ -332,7 +333,7 @@ QString joinWithSpace(const QString& first, const QString& second)
     return first + QLatin1Char(' ') + second;
 }
 
-QString joinList(const QStringList& list, const QString& separator, bool trailing)
+QString joinList(const QStringList &list, const QString &separator, bool trailing)
 {
     if (list.isEmpty())
         return QString();
@@ -342,46 +343,46 @@ QString joinList(const QStringList& list, const QString& separator, bool trailin
     return out;
 }
 
-QString joinQuoted(const QStringList& list, const QString& separator, QChar quote, bool trailing)
+QString joinQuoted(const QStringList &list, const QString &separator, QChar quote, bool trailing)
 {
     QStringList quoted;
     quoted.reserve(list.size());
-    for (const QString& element : list)
+    for (const QString &element : list)
         quoted.append(quote + doubleChar(element, quote) + quote);
     return joinList(quoted, separator, trailing);
 }
 
-QString withKPrefix(const QString& text)
+QString withKPrefix(const QString &text)
 {
     return text.isEmpty() ? QString() : QStringLiteral("K=") + text;
 }
 
-QString nbspIfEmpty(const QString& text)
+QString nbspIfEmpty(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral("&nbsp") : text;
 }
 
-QString emptyIf(bool condition, const QString& text)
+QString emptyIf(bool condition, const QString &text)
 {
     return condition ? QString() : text;
 }
 
-QString choose(bool condition, const QString& whenTrue, const QString& whenFalse)
+QString choose(bool condition, const QString &whenTrue, const QString &whenFalse)
 {
     return condition ? whenTrue : whenFalse;
 }
 
-QChar charAt(const QString& text, int index)
+QChar charAt(const QString &text, int index)
 {
     return index < 0 || index >= text.size() ? QChar() : text.at(index);
 }
 
-QChar charFromEnd(const QString& text, int index)
+QChar charFromEnd(const QString &text, int index)
 {
     return index < 0 || index >= text.size() ? QChar() : text.at(text.size() - 1 - index);
 }
 
-void overwriteAt(QString& text, const QString& piece, int pos)
+void overwriteAt(QString &text, const QString &piece, int pos)
 {
     if (text.isEmpty() || piece.isEmpty() || pos < 0 || pos > text.size())
         return;
@@ -389,12 +390,12 @@ void overwriteAt(QString& text, const QString& piece, int pos)
     text.replace(pos, n, piece);
 }
 
-void replaceAt(QString& text, const QString& piece, int pos, int len)
+void replaceAt(QString &text, const QString &piece, int pos, int len)
 {
     text.replace(pos, len, piece);
 }
 
-QString dropControls(const QString& text)
+QString dropControls(const QString &text)
 {
     QString out;
     out.reserve(text.size());
@@ -404,7 +405,7 @@ QString dropControls(const QString& text)
     return out;
 }
 
-QString trimControlsRight(const QString& text)
+QString trimControlsRight(const QString &text)
 {
     int n = text.size();
     while (n > 0 && isControl(text.at(n - 1)))
@@ -412,7 +413,7 @@ QString trimControlsRight(const QString& text)
     return text.left(n);
 }
 
-QString escapeControls(const QString& text)
+QString escapeControls(const QString &text)
 {
     QString out;
     out.reserve(text.size());
@@ -426,7 +427,7 @@ QString escapeControls(const QString& text)
     return out;
 }
 
-QString unescapeControls(const QString& text)
+QString unescapeControls(const QString &text)
 {
     static const QString open = QStringLiteral("@#$");
     static const QString close = QStringLiteral("$#@");
@@ -454,17 +455,17 @@ QString unescapeControls(const QString& text)
     return out;
 }
 
-QString upperOutsideQuotes(QString text, const QString& quotes)
+QString upperOutsideQuotes(QString text, const QString &quotes)
 {
     return convertOutsideQuotes<true>(std::move(text), quotes);
 }
 
-QString lowerOutsideQuotes(QString text, const QString& quotes)
+QString lowerOutsideQuotes(QString text, const QString &quotes)
 {
     return convertOutsideQuotes<false>(std::move(text), quotes);
 }
 
-int insertSorted(QStringList& list, const QString& text)
+int insertSorted(QStringList &list, const QString &text)
 {
     for (int i = 0; i < list.size(); ++i) {
         if (QString::compare(list.at(i), text, Qt::CaseInsensitive) > 0) {
@@ -476,7 +477,7 @@ int insertSorted(QStringList& list, const QString& text)
     return list.size() - 1;
 }
 
-bool lookupPair(const QVector<QString>& pairs, const QString& key, QString& value)
+bool lookupPair(const QVector<QString> &pairs, const QString &key, QString &value)
 {
     // Only whole pairs are searched: a trailing name without its value never matches.
     for (int i = 0; i + 1 < pairs.size(); i += 2) {
@@ -488,11 +489,11 @@ bool lookupPair(const QVector<QString>& pairs, const QString& key, QString& valu
     return false;
 }
 
-int findWordInTexts(const QVector<QString>& texts, const QVector<QString>& words, int* textIndex)
+int findWordInTexts(const QVector<QString> &texts, const QVector<QString> &words, int *textIndex)
 {
     QVector<QString> lowered;
     lowered.reserve(texts.size());
-    for (const QString& t : texts)
+    for (const QString &t : texts)
         lowered.append(t.toLower());
     for (int w = words.size() - 1; w >= 0; --w) {
         for (int t = lowered.size() - 1; t >= 0; --t) {
@@ -508,7 +509,7 @@ int findWordInTexts(const QVector<QString>& texts, const QVector<QString>& words
     return -1;
 }
 
-QString readShortString(const char* record, QTextCodec* codec)
+QString readShortString(const char *record, QTextCodec *codec)
 {
     if (!record || !codec)
         return QString();
@@ -516,7 +517,7 @@ QString readShortString(const char* record, QTextCodec* codec)
     return codec->toUnicode(record + 1, n);
 }
 
-void writeShortString(const QString& text, char* record, QTextCodec* codec)
+void writeShortString(const QString &text, char *record, QTextCodec *codec)
 {
     if (!record)
         return;

@@ -41,9 +41,8 @@ void removeContextHelpButton(QWidget *window)
         window->setWindowFlags(flags & ~Qt::WindowContextHelpButtonHint);
 }
 
-void styleFontAndPalette(QFont &font, QPalette &palette, const QPalette &basePalette,
-                         const QString &family, int pointSize, const QString &colourText,
-                         const QString &styleLetters)
+void styleFontAndPalette(QFont &font, QPalette &palette, const QPalette &basePalette, const QString &family,
+                         int pointSize, const QString &colourText, const QString &styleLetters)
 {
     font.setFamily(family);
     if (pointSize > 0)
@@ -242,14 +241,13 @@ QTableWidgetItem *setRowHeaderText(QTableWidget *table, int row, const QString &
     if (row < 0 || row >= table->rowCount())
         return nullptr;
     return itemWithText(
-        table->verticalHeaderItem(row), [&](QTableWidgetItem *item) { table->setVerticalHeaderItem(row, item); },
-        text);
+        table->verticalHeaderItem(row),
+        [&](QTableWidgetItem *item) { table->setVerticalHeaderItem(row, item); }, text);
 }
 
 void drawCellArrow(QTableWidget *table, QPainter *painter, int column, int row, bool down)
 {
-    if (!table || column < 0 || column >= table->columnCount() || row < 0 ||
-        row >= table->rowCount())
+    if (!table || column < 0 || column >= table->columnCount() || row < 0 || row >= table->rowCount())
         return;
     if (table->columnWidth(column) <= 2 || table->rowHeight(row) <= 2)
         return;

@@ -1,8 +1,7 @@
+#pragma once
 // Free routines over widgets shared by windows and dialogs: palettes, fonts, combo boxes,
 // table cells, placement, child search, eliding, luminance and a file-name chooser.
 // None of them keeps state.
-#ifndef PERIM_WIDGETHELPERS_H
-#define PERIM_WIDGETHELPERS_H
 
 #include <QColor>
 #include <QFont>
@@ -24,9 +23,8 @@ void copyParentFontAndPalette(QWidget *widget);
 void removeContextHelpButton(QWidget *window);
 // Family, size and style letters ("b", "i", "u", "s") on font; text colours of palette from
 // colourText ("0x??rrggbb" or a decimal 0xRRGGBB value), else basePalette's window text.
-void styleFontAndPalette(QFont &font, QPalette &palette, const QPalette &basePalette,
-                         const QString &family, int pointSize, const QString &colourText,
-                         const QString &styleLetters);
+void styleFontAndPalette(QFont &font, QPalette &palette, const QPalette &basePalette, const QString &family,
+                         int pointSize, const QString &colourText, const QString &styleLetters);
 QString fontStyleLetters(const QFont &font);
 
 // Combo boxes.
@@ -66,5 +64,3 @@ Qt::GlobalColor contrastColor(const QColor &background);
 // Modal file dialog; true with the chosen file in chosen when the user accepted.
 bool chooseFileName(const QString &caption, const QString &filters, const QString &currentFile,
                     int filterNumber, QString &chosen);
-
-#endif

@@ -11,7 +11,7 @@ namespace {
 
 int primaryScreenNumber()
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QList<QScreen *> screens = QGuiApplication::screens();
     const int n = screens.indexOf(QGuiApplication::primaryScreen());
     return n < 0 ? 0 : n;
 }
@@ -19,7 +19,7 @@ int primaryScreenNumber()
 QVector<QRect> availableRects()
 {
     QVector<QRect> r;
-    for (QScreen* s : QGuiApplication::screens())
+    for (QScreen *s : QGuiApplication::screens())
         r << s->availableGeometry();
     return r;
 }
@@ -27,25 +27,25 @@ QVector<QRect> availableRects()
 // The available rectangle of a screen number; a number that names no screen gives the primary's.
 QRect availableRect(int number)
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QList<QScreen *> screens = QGuiApplication::screens();
     if (number >= 0 && number < screens.size())
         return screens.at(number)->availableGeometry();
-    if (QScreen* p = QGuiApplication::primaryScreen())
+    if (QScreen *p = QGuiApplication::primaryScreen())
         return p->availableGeometry();
     return QRect(0, 0, 0, 0);
 }
 
 // The screen that holds a point; a point on no screen means the primary screen.
-int screenNumberAt(const QPoint& p)
+int screenNumberAt(const QPoint &p)
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
+    const QList<QScreen *> screens = QGuiApplication::screens();
     const int n = screens.indexOf(QGuiApplication::screenAt(p));
     return n < 0 ? primaryScreenNumber() : n;
 }
 
 // Fits one axis: position p and size s into [start, start + room). In 64 bits: the stored
 // values come from a file and may be anything.
-void fitAxis(int& p, int& s, int start, int room, int minimum)
+void fitAxis(int &p, int &s, int start, int room, int minimum)
 {
     qint64 pos = p, size = s;
     const qint64 end = qint64(start) + room;
@@ -64,15 +64,15 @@ void fitAxis(int& p, int& s, int start, int room, int minimum)
 
 } // namespace
 
-WindowGeometryKeys windowGeometryKeys(bool maximized, const QPoint& framePos, const QSize& clientSize,
-                                      const QVector<QRect>& available, int primary, int screenOfPos)
+WindowGeometryKeys windowGeometryKeys(bool maximized, const QPoint &framePos, const QSize &clientSize,
+                                      const QVector<QRect> &available, int primary, int screenOfPos)
 {
     WindowGeometryKeys k;
     if (maximized) {
         k.state = QStringLiteral("max");
         int chosen = -1;
         for (int i = 0; i < available.size(); ++i) {
-            const QRect& a = available.at(i);
+            const QRect &a = available.at(i);
             if (std::abs(a.left() - framePos.x()) <= 29 && std::abs(a.top() - framePos.y()) <= 29) {
                 chosen = i;
                 break;
@@ -106,7 +106,7 @@ int effectiveMinimum(int asked, int own, int available)
     return (3 * available) / 4;
 }
 
-WindowPlace fitWindowPlace(const WindowPlace& wanted, const QRect& available, int minWidth, int minHeight)
+WindowPlace fitWindowPlace(const WindowPlace &wanted, const QRect &available, int minWidth, int minHeight)
 {
     WindowPlace r = wanted;
     fitAxis(r.x, r.width, available.left(), available.width(), minWidth);
@@ -114,12 +114,13 @@ WindowPlace fitWindowPlace(const WindowPlace& wanted, const QRect& available, in
     return r;
 }
 
-void saveWindowGeometry(QWidget* window, QSettings& settings, const QString& group)
+void saveWindowGeometry(QWidget *window, QSettings &settings, const QString &group)
 {
     const QPoint pos = window->pos();
     const QSize size(window->width(), window->height());
     const WindowGeometryKeys k = windowGeometryKeys(window->windowState() & Qt::WindowMaximized, pos, size,
-                                                    availableRects(), primaryScreenNumber(), screenNumberAt(pos));
+                                                    availableRects(), primaryScreenNumber(),
+                                                    screenNumberAt(pos));
     settings.beginGroup(group);
     settings.setValue(QStringLiteral("winstate"), k.state);
     settings.setValue(QStringLiteral("winwidth"), k.width);
@@ -130,8 +131,8 @@ void saveWindowGeometry(QWidget* window, QSettings& settings, const QString& gro
     settings.endGroup();
 }
 
-void restoreWindowGeometry(QWidget* window, QSettings& settings, const QString& group,
-                           int minWidth, int minHeight)
+void restoreWindowGeometry(QWidget *window, QSettings &settings, const QString &group, int minWidth,
+                           int minHeight)
 {
     settings.beginGroup(group);
     int monitor = settings.value(QStringLiteral("monitor"), primaryScreenNumber()).toInt();

@@ -1,5 +1,4 @@
-#ifndef WINDOWGEOMETRY_H
-#define WINDOWGEOMETRY_H
+#pragma once
 
 #include <QPoint>
 #include <QRect>
@@ -12,13 +11,13 @@ class QWidget;
 
 // Writes the window's state, size, position and screen into `group` of `settings`:
 // winstate ("norm" or "max"), winwidth, winheight, winx, winy, monitor.
-void saveWindowGeometry(QWidget* window, QSettings& settings, const QString& group);
+void saveWindowGeometry(QWidget *window, QSettings &settings, const QString &group);
 
 // Reads the keys that saveWindowGeometry writes (defaults fit the stored screen), keeps a
 // normal window inside the screen's available area and shows the window normal or maximised.
 // A minimum below 1 means the caller gives none.
-void restoreWindowGeometry(QWidget* window, QSettings& settings, const QString& group,
-                           int minWidth, int minHeight);
+void restoreWindowGeometry(QWidget *window, QSettings &settings, const QString &group, int minWidth,
+                           int minHeight);
 
 // The values saved for a window, computed from the screens' available rectangles.
 struct WindowGeometryKeys
@@ -34,8 +33,8 @@ struct WindowGeometryKeys
 // A maximised window is saved as the available rectangle of the first screen whose top-left
 // corner lies within 29 pixels of the frame position (else the primary screen); a normal one
 // as its client size, frame position and `screenOfPos`.
-WindowGeometryKeys windowGeometryKeys(bool maximized, const QPoint& framePos, const QSize& clientSize,
-                                      const QVector<QRect>& available, int primary, int screenOfPos);
+WindowGeometryKeys windowGeometryKeys(bool maximized, const QPoint &framePos, const QSize &clientSize,
+                                      const QVector<QRect> &available, int primary, int screenOfPos);
 
 // The minimum used when a window overflows the available area: the caller's when it is 1 or
 // more, else the window's own when that is 1 or more, else three quarters of the available size.
@@ -54,6 +53,4 @@ struct WindowPlace
 // Moves a window that starts left of (above) the available area to its edge, and shrinks one
 // that passes its right (bottom) edge to the room left, but not below the minimum: then it is
 // moved to end at that edge. Any stored values are taken, without overflow.
-WindowPlace fitWindowPlace(const WindowPlace& wanted, const QRect& available, int minWidth, int minHeight);
-
-#endif
+WindowPlace fitWindowPlace(const WindowPlace &wanted, const QRect &available, int minWidth, int minHeight);

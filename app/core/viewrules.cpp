@@ -3,6 +3,7 @@
 #include "durations.h"
 #include "epochtime.h"
 #include "formatsettings.h"
+#include "numbers.h"
 #include "textutil.h"
 #include "widgethelpers.h"
 

@@ -1,100 +1,18 @@
 #include <QtTest>
 
-#include <cmath>
-
 #include "durations.h"
-#include "epochtime.h"
 
-// Rounding through the 8-decimal text, duration texts and angle splitting.
+// Duration texts and angle splitting.
 class TestDurations : public QObject
 {
     Q_OBJECT
 private slots:
-    void toWhole_data();
-    void toWhole();
-    void toPower_data();
-    void toPower();
-    void outOfRange();
     void spans_data();
     void spans();
     void dateTimeSpans();
     void angles_data();
     void angles();
 };
-
-void TestDurations::toWhole_data()
-{
-    QTest::addColumn<double>("value");
-    QTest::addColumn<int>("rounded");
-    QTest::addColumn<double>("powerZero"); // roundToPower(value, 0)
-
-    QTest::newRow("2.5") << 2.5 << 3 << 3.0;
-    QTest::newRow("-2.5") << -2.5 << -3 << -3.0;
-    QTest::newRow("2.4999999999 is written 2.5") << 2.4999999999 << 3 << 3.0;
-    QTest::newRow("2.49999") << 2.49999 << 2 << 2.0;
-    QTest::newRow("0.5") << 0.5 << 1 << 1.0;
-    QTest::newRow("-0.4") << -0.4 << 0 << 0.0;
-    QTest::newRow("0.9999999999") << 0.9999999999 << 1 << 1.0;
-    QTest::newRow("7.000000001") << 7.000000001 << 7 << 7.000000001; // whole at 8 decimals: kept as it is
-    QTest::newRow("-7.5") << -7.5 << -8 << -8.0;
-    QTest::newRow("12.5") << 12.5 << 13 << 13.0;
-    QTest::newRow("0.7") << 0.7 << 1 << 1.0;
-    QTest::newRow("0") << 0.0 << 0 << 0.0;
-    QTest::newRow("1e9 + 0.5") << 1e9 + 0.5 << 1000000001 << 1000000001.0;
-}
-
-void TestDurations::toWhole()
-{
-    QFETCH(double, value);
-    QFETCH(int, rounded);
-    QCOMPARE(roundToInt(value), rounded);
-    QCOMPARE(roundToInt64(value), qint64(rounded));
-    QFETCH(double, powerZero);
-    QCOMPARE(roundToPower(value, 0), powerZero);
-}
-
-void TestDurations::toPower_data()
-{
-    QTest::addColumn<double>("value");
-    QTest::addColumn<int>("power");
-    QTest::addColumn<double>("rounded");
-
-    QTest::newRow("1.005 at two places") << 1.005 << -2 << 1.01;
-    QTest::newRow("-1.005 at two places") << -1.005 << -2 << -1.01;
-    QTest::newRow("0.001") << 0.001 << -2 << 0.0;
-    QTest::newRow("0.996 carries into the integer part") << 0.996 << -2 << 1.0;
-    QTest::newRow("0.015") << 0.015 << -2 << 0.02;
-    QTest::newRow("0.0449999999 is written 0.045") << 0.0449999999 << -2 << 0.05;
-    QTest::newRow("-2.345") << -2.345 << -2 << -2.35;
-    QTest::newRow("1.5 kept") << 1.5 << -2 << 1.5;
-    QTest::newRow("9.996") << 9.996 << -2 << 10.0;
-    QTest::newRow("3.14159 whole") << 3.14159 << 0 << 3.0;
-    QTest::newRow("2.675 at two places") << 2.675 << -2 << 2.68;
-    QTest::newRow("123.4565 at three") << 123.4565 << -3 << 123.457;
-    QTest::newRow("fraction vanishes") << 7.000000001 << -2 << 7.000000001;
-    QTest::newRow("rounds up to a whole at 8 decimals") << 1.9999999999 << -2 << 2.0;
-    QTest::newRow("-0.999999999 at 8") << -0.999999999 << -8 << -1.0;
-    QTest::newRow("tens") << 1234.0 << 1 << 1230.0;
-}
-
-void TestDurations::toPower()
-{
-    QFETCH(double, value);
-    QFETCH(int, power);
-    QFETCH(double, rounded);
-    QCOMPARE(roundToPower(value, power), rounded);
-}
-
-void TestDurations::outOfRange()
-{
-    QCOMPARE(roundToInt(1e12), INT_MAX);
-    QCOMPARE(roundToInt(-1e12), INT_MIN);
-    QCOMPARE(roundToInt64(1e12 + 0.5), qint64(1000000000001LL));
-    QCOMPARE(roundToInt(qQNaN()), 0);
-    QVERIFY(std::isnan(roundToPower(qQNaN(), -2)));
-    // More digits than a 64-bit integer holds give not-a-number.
-    QVERIFY(std::isnan(roundToPower(1e12 + 0.123, -7)));
-}
 
 void TestDurations::spans_data()
 {

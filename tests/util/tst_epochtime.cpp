@@ -24,6 +24,8 @@ private slots:
     void splitEpoch_data();
     void splitEpoch();
     void buildAndSplit();
+    void twoDigitTexts_data();
+    void twoDigitTexts();
     void texts();
     void utcOffset();
     void parseText_data();
@@ -182,9 +184,6 @@ void TestEpochTime::calendarHelpers()
     QVERIFY(!calendarFromSeconds(qInf(), &y, &m, &d, &h, &mi, &sec));
     QCOMPARE(m, 0);
 
-    QCOMPARE(fractionalPart(-2.75), -0.75);
-    QCOMPARE(fractionalPart(3.25), 0.25);
-
     struct MD { int dayOfYear, year; bool ok; int month, day; };
     const MD mds[] = {
         {60, 2012, true, 2, 29}, {60, 2011, true, 3, 1}, {366, 2011, false, 0, 0},
@@ -326,12 +325,29 @@ void TestEpochTime::buildAndSplit()
     QVERIFY(!isMidnight(local(2012, 3, 5, 0, 1)));
 }
 
+void TestEpochTime::twoDigitTexts_data()
+{
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty") << "" << "00";
+    QTest::newRow("one digit") << "7" << "07";
+    QTest::newRow("one native digit") << QString(QChar(0x0663)) << QString(QLatin1Char('0') + QChar(0x0663));
+    QTest::newRow("one blank") << " " << "0 ";
+    QTest::newRow("two digits") << "12" << "12";
+    QTest::newRow("negative one digit") << "-5" << "-5";
+    QTest::newRow("four digits") << "2012" << "2012";
+}
+
+void TestEpochTime::twoDigitTexts()
+{
+    QFETCH(QString, digits);
+    QFETCH(QString, text);
+    QCOMPARE(twoDigits(digits), text);
+}
+
 void TestEpochTime::texts()
 {
-    QCOMPARE(twoDigits(""), QString("00"));
-    QCOMPARE(twoDigits("7"), QString("07"));
-    QCOMPARE(twoDigits("2012"), QString("2012"));
-
     QCOMPARE(dateTimeToText(local(2012, 5, 10, 10)), QString("10.05.2012 10:00:00"));
     QCOMPARE(dateTimeToText(local(2012, 5, 10)), QString("10.05.2012"));
     QCOMPARE(dateTimeToText(local(2012, 5, 10, 0, 0, 0, 500)), QString("10.05.2012"));

@@ -304,6 +304,11 @@ void TestTextUtil::padAndJoin()
     QCOMPARE(padText("7", '0', 3, false), QString("700"));
     QCOMPARE(padText("123", '0', 3, true), QString("123"));
     QCOMPARE(padText("1234", '0', 2, false), QString("1234"));
+    QCOMPARE(padText("", ' ', 3, false), QString("   "));
+    QCOMPARE(padText("ab", ' ', 0, true), QString("ab"));
+    QCOMPARE(padText("ab", ' ', -4, false), QString("ab"));
+    QCOMPARE(padText(QString(), '0', 0, true), QString(""));
+    QCOMPARE(padText(QStringLiteral("юг"), QChar(0x2014), 4, true), QStringLiteral("——юг"));
 
     QCOMPARE(doubleChar("a'b''", '\''), QString("a''b''''"));
     QCOMPARE(doubleChars("a'\"", "'\""), QString("a''\"\""));
