@@ -157,9 +157,10 @@ int main(int argc, char **argv)
     }
 
     const ResultSize size = resultSize(w.stations);
-    std::printf("bench_cycle: main window (offscreen) over SQLite ODBC, %d channels, %d checks read, full view, "
-                "report on, tree page current; median of %d cycles\n",
-                size.channels, size.checks, cycles);
+    std::printf(
+        "bench_cycle: main window (offscreen) over SQLite ODBC, %d channels, %d checks read, full view, "
+        "report on, tree page current; median of %d cycles\n",
+        size.channels, size.checks, cycles);
     std::printf("cycle %d channels: refresh %.1f ms  largest stall %.1f ms  (target <= 120)\n", channelCount,
                 median(times), median(stalls));
     std::printf("cycles (refresh/largest stall, ms):%s\n", qPrintable(rounds));

@@ -91,9 +91,11 @@ int main(int argc, char *argv[])
     const double trim = median(trimMs), floorCopy = median(copyMs);
     const double batch = median(oneBatchMs), perLine = median(perLineMs);
     std::printf("log file, %d repetitions (medians)\n", reps);
-    std::printf("  trim a %d KB log with a 257-line batch: %8.3f ms; floor (one file copy) %8.3f ms; ratio %.2f\n",
-                limitKB, trim, floorCopy, floorCopy > 0 ? trim / floorCopy : 0.0);
-    std::printf("  257 lines as one batch:                  %8.3f ms; one batch per line %8.3f ms; saving x%.1f\n",
-                batch, perLine, batch > 0 ? perLine / batch : 0.0);
+    std::printf(
+        "  trim a %d KB log with a 257-line batch: %8.3f ms; floor (one file copy) %8.3f ms; ratio %.2f\n",
+        limitKB, trim, floorCopy, floorCopy > 0 ? trim / floorCopy : 0.0);
+    std::printf(
+        "  257 lines as one batch:                  %8.3f ms; one batch per line %8.3f ms; saving x%.1f\n",
+        batch, perLine, batch > 0 ? perLine / batch : 0.0);
     return 0;
 }

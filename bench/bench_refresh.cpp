@@ -116,17 +116,20 @@ bool timeFloor(const QString &dsn, const QString &user, const QString &password,
             const QDateTime end = QDateTime::currentDateTimeUtc();
             QDateTime start = end.addSecs(-3600 * periodHours);
             if (unit == 0) {
-                ok = rows.exec(QStringLiteral("select sta,chan,lcode,maxtime,maxitime,checktime,flags from statis "
-                                              "order by sta,lcode,chan,checktime"));
-                ok = ok && files.exec(QStringLiteral("select min(checktime) as mch from statis")) && files.first();
+                ok = rows.exec(
+                    QStringLiteral("select sta,chan,lcode,maxtime,maxitime,checktime,flags from statis "
+                                   "order by sta,lcode,chan,checktime"));
+                ok = ok && files.exec(QStringLiteral("select min(checktime) as mch from statis"))
+                     && files.first();
                 if (ok) {
                     const QDateTime t = files.value(0).toDateTime();
                     start = QDateTime(t.date(), t.time(), Qt::UTC);
                 }
                 files.finish();
             } else {
-                ok = rows.prepare(QStringLiteral("select sta,chan,lcode,maxtime,maxitime,checktime,flags from statis "
-                                                 "where checktime>=:checktime order by sta,lcode,chan,checktime"));
+                ok = rows.prepare(
+                    QStringLiteral("select sta,chan,lcode,maxtime,maxitime,checktime,flags from statis "
+                                   "where checktime>=:checktime order by sta,lcode,chan,checktime"));
                 rows.bindValue(QStringLiteral(":checktime"), start);
                 ok = ok && rows.exec();
             }
@@ -139,7 +142,8 @@ bool timeFloor(const QString &dsn, const QString &user, const QString &password,
                 const QString chan = rows.value(1).toString();
                 const QVariant lcode = rows.value(2);
                 sink += rows.value(5).toDateTime().time().second();
-                sink += rows.value(3).toDateTime().time().second() + rows.value(4).toDouble() + rows.value(6).toInt();
+                sink += rows.value(3).toDateTime().time().second() + rows.value(4).toDouble()
+                        + rows.value(6).toInt();
                 if (first || sta != prevSta || lcode.toString() != prevLcode || chan != prevChan) {
                     const bool unknown = lcode.isNull() || lcode.toString() == QLatin1String("??");
                     const QString sql = fileListStatement(unknown);
@@ -155,7 +159,8 @@ bool timeFloor(const QString &dsn, const QString &user, const QString &password,
                     files.bindValue(i++, startSeconds);
                     ok = ok && files.exec();
                     while (ok && files.next())
-                        sink += files.value(0).toDouble() + files.value(1).toDouble() + files.value(2).toDouble();
+                        sink += files.value(0).toDouble() + files.value(1).toDouble()
+                                + files.value(2).toDouble();
                     files.finish();
                 }
                 first = false;
@@ -255,8 +260,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const int sizes[] = {600, 3000};
-    std::printf("archive of %d hours, refresh period %d hours, %d rounds: best and median\n", hours, periodHours,
-                repetitions);
+    std::printf("archive of %d hours, refresh period %d hours, %d rounds: best and median\n", hours,
+                periodHours, repetitions);
 
     for (int pass = 0; pass < 2; ++pass) {
         const bool pg = pass == 1;
@@ -293,8 +298,8 @@ int main(int argc, char **argv)
                     return 1;
                 }
             }
-            t[k] = measure(dsn, pg ? OdbcTestEnv::pgUser() : QString(), pg ? OdbcTestEnv::pgPassword() : QString(),
-                           2, repetitions);
+            t[k] = measure(dsn, pg ? OdbcTestEnv::pgUser() : QString(),
+                           pg ? OdbcTestEnv::pgPassword() : QString(), 2, repetitions);
             print(pg ? "postgres" : "sqlite", sizes[k], t[k]);
         }
         if (!pg) {
@@ -309,8 +314,9 @@ int main(int argc, char **argv)
             }
             print("sqlite", 600, measure(dsn, QString(), QString(), 0, repetitions), "all, 7 d");
         }
-        std::printf("%-10s growth 600 -> 3000 channels: refresh %.2fx, floor %.2fx\n", pg ? "postgres" : "sqlite",
-                    median(t[1].refreshMs) / median(t[0].refreshMs), median(t[1].floorMs) / median(t[0].floorMs));
+        std::printf("%-10s growth 600 -> 3000 channels: refresh %.2fx, floor %.2fx\n",
+                    pg ? "postgres" : "sqlite", median(t[1].refreshMs) / median(t[0].refreshMs),
+                    median(t[1].floorMs) / median(t[0].floorMs));
     }
     return 0;
 }

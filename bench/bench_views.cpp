@@ -195,7 +195,8 @@ int main(int argc, char **argv)
                         QTreeWidgetItem *item = new QTreeWidgetItem(
                             QStringList(treeChannelLine(st.sta, ch.chan, location, channelGapText(ch))));
                         for (const CheckEntry &c : ch.checks)
-                            item->addChild(new QTreeWidgetItem(QStringList(QStringLiteral("| ") + texts.text(c, false))));
+                            item->addChild(new QTreeWidgetItem(
+                                QStringList(QStringLiteral("| ") + texts.text(c, false))));
                         lines << item;
                     }
                 }
@@ -221,8 +222,8 @@ int main(int argc, char **argv)
         QFile listing(keep + "/tree.txt");
         listing.open(QIODevice::WriteOnly | QIODevice::Truncate);
         auto line = [&](QTreeWidgetItem *item) {
-            listing.write((item->text(0) + " | " + item->data(0, Qt::BackgroundRole).value<QColor>().name() + " "
-                           + item->data(0, Qt::ForegroundRole).value<QColor>().name() + " "
+            listing.write((item->text(0) + " | " + item->data(0, Qt::BackgroundRole).value<QColor>().name()
+                           + " " + item->data(0, Qt::ForegroundRole).value<QColor>().name() + " "
                            + (item->isExpanded() ? "+" : "-") + "\n")
                               .toUtf8());
         };
@@ -266,17 +267,20 @@ int main(int argc, char **argv)
     const double reportBest = *std::min_element(reportTimes.begin(), reportTimes.end());
     const double floorBest = *std::min_element(floorTimes.begin(), floorTimes.end());
 
-    std::printf("bench_views: %d channels, %d checks, best of %d rounds\n", size.channels, size.checks, rounds);
+    std::printf("bench_views: %d channels, %d checks, best of %d rounds\n", size.channels, size.checks,
+                rounds);
     std::printf("tree   fillTree %8.1f ms  floor %8.1f ms (%d items, same texts, no colours)  ratio %.2f  "
                 "(target <= 1.5)\n",
                 treeBest, treeFloor, items, treeBest / treeFloor);
-    std::printf("tree   fillTree %8.1f ms  bare widget work %8.1f ms (finished texts, no colours)  ratio %.2f  "
-                "(for comparison)\n",
-                treeBest, bareFloor, treeBest / bareFloor);
+    std::printf(
+        "tree   fillTree %8.1f ms  bare widget work %8.1f ms (finished texts, no colours)  ratio %.2f  "
+        "(for comparison)\n",
+        treeBest, bareFloor, treeBest / bareFloor);
     std::printf("report %d files, %lld bytes\n", int(names.size()), static_cast<long long>(total));
-    std::printf("report writeHtml %.1f ms  plain writes %.1f ms  ratio %.2f  (target <= 1.5; plain writes: the same "
-                "bytes, each file to a temporary name, then renamed over the old file; median ratio %.2f)\n",
-                reportBest, floorBest, reportBest / floorBest, median(reportTimes) / median(floorTimes));
+    std::printf(
+        "report writeHtml %.1f ms  plain writes %.1f ms  ratio %.2f  (target <= 1.5; plain writes: the same "
+        "bytes, each file to a temporary name, then renamed over the old file; median ratio %.2f)\n",
+        reportBest, floorBest, reportBest / floorBest, median(reportTimes) / median(floorTimes));
     QString each;
     for (int r = 0; r < rounds; ++r)
         each += QStringLiteral("  %1/%2").arg(reportTimes.at(r), 0, 'f', 1).arg(floorTimes.at(r), 0, 'f', 1);

@@ -18,25 +18,48 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pm-archive"));
     QTextStream out(stdout), err(stderr);
 
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Writes a generated waveform archive (statis, filelist) into an SQLite file."));
+    p.setApplicationDescription(
+        QStringLiteral("Writes a generated waveform archive (statis, filelist) into an SQLite file."));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("file"), QStringLiteral("SQLite file to write (replaced when it exists)"));
-    const QCommandLineOption stations(QStringLiteral("stations"), QStringLiteral("number of stations (3)"), QStringLiteral("n"), QStringLiteral("3"));
-    const QCommandLineOption locations(QStringLiteral("locations"), QStringLiteral("location codes per station (1)"), QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption channels(QStringLiteral("channels"), QStringLiteral("channels per location code (3)"), QStringLiteral("n"), QStringLiteral("3"));
-    const QCommandLineOption hours(QStringLiteral("hours"), QStringLiteral("span of checks in hours (24)"), QStringLiteral("h"), QStringLiteral("24"));
-    const QCommandLineOption end(QStringLiteral("end"), QStringLiteral("last check, UTC, yyyy-MM-ddTHH:mm:ss (now, rounded down to 15 minutes)"), QStringLiteral("time"));
-    const QCommandLineOption gapEvery(QStringLiteral("gap-every"), QStringLiteral("leave out every n-th file slot; 0: no gaps (7)"), QStringLiteral("n"), QStringLiteral("7"));
-    const QCommandLineOption special(QStringLiteral("special"), QStringLiteral("add the channels NOF (no files), ERR (data error) and STP (stopped) to every station"));
-    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("the demo layout: 12 stations, each with one location code (empty, 00 or ?\?) and three channels, gaps in some channels, and one channel each without files, with data errors and stopped"));
-    const QCommandLineOption schema(QStringLiteral("schema"), QStringLiteral("print the schema of a dialect (sqlite, postgresql) and exit"), QStringLiteral("dialect"));
+    p.addPositionalArgument(QStringLiteral("file"),
+                            QStringLiteral("SQLite file to write (replaced when it exists)"));
+    const QCommandLineOption stations(QStringLiteral("stations"), QStringLiteral("number of stations (3)"),
+                                      QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption locations(QStringLiteral("locations"),
+                                       QStringLiteral("location codes per station (1)"), QStringLiteral("n"),
+                                       QStringLiteral("1"));
+    const QCommandLineOption channels(QStringLiteral("channels"),
+                                      QStringLiteral("channels per location code (3)"), QStringLiteral("n"),
+                                      QStringLiteral("3"));
+    const QCommandLineOption hours(QStringLiteral("hours"), QStringLiteral("span of checks in hours (24)"),
+                                   QStringLiteral("h"), QStringLiteral("24"));
+    const QCommandLineOption end(
+        QStringLiteral("end"),
+        QStringLiteral("last check, UTC, yyyy-MM-ddTHH:mm:ss (now, rounded down to 15 minutes)"),
+        QStringLiteral("time"));
+    const QCommandLineOption gapEvery(QStringLiteral("gap-every"),
+                                      QStringLiteral("leave out every n-th file slot; 0: no gaps (7)"),
+                                      QStringLiteral("n"), QStringLiteral("7"));
+    const QCommandLineOption special(
+        QStringLiteral("special"),
+        QStringLiteral(
+            "add the channels NOF (no files), ERR (data error) and STP (stopped) to every station"));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("the demo layout: 12 stations, each with one location code (empty, 00 or ?\?) and "
+                       "three channels, gaps in some channels, and one channel each without files, with data "
+                       "errors and stopped"));
+    const QCommandLineOption schema(
+        QStringLiteral("schema"),
+        QStringLiteral("print the schema of a dialect (sqlite, postgresql) and exit"),
+        QStringLiteral("dialect"));
     p.addOptions({stations, locations, channels, hours, end, gapEvery, special, demo, schema});
     p.process(app);
 
@@ -46,7 +69,8 @@ int main(int argc, char** argv)
             err << "pm-archive: unknown dialect \"" << p.value(schema) << "\" (sqlite or postgresql)\n";
             return 2;
         }
-        out << archiveSchemaSql(d == QLatin1String("sqlite") ? ArchiveDialect::Sqlite : ArchiveDialect::Postgres);
+        out << archiveSchemaSql(d == QLatin1String("sqlite") ? ArchiveDialect::Sqlite
+                                                             : ArchiveDialect::Postgres);
         return 0;
     }
     if (p.positionalArguments().size() != 1) {
@@ -55,14 +79,22 @@ int main(int argc, char** argv)
     }
 
     ArchiveSpec layout;
-    struct { const QCommandLineOption* opt; int* field; int min; } numbers[] = {
-        {&stations, &layout.stations, 1}, {&locations, &layout.locations, 1}, {&channels, &layout.channels, 1},
-        {&hours, &layout.hours, 1}, {&gapEvery, &layout.gapEvery, 0}};
-    for (const auto& n : numbers) {
+    struct
+    {
+        const QCommandLineOption *opt;
+        int *field;
+        int min;
+    } numbers[] = {{&stations, &layout.stations, 1},
+                   {&locations, &layout.locations, 1},
+                   {&channels, &layout.channels, 1},
+                   {&hours, &layout.hours, 1},
+                   {&gapEvery, &layout.gapEvery, 0}};
+    for (const auto &n : numbers) {
         bool ok = false;
         const int v = p.value(*n.opt).toInt(&ok);
         if (!ok || v < n.min) {
-            err << "pm-archive: --" << n.opt->names().first() << " needs a whole number of at least " << n.min << "\n";
+            err << "pm-archive: --" << n.opt->names().first() << " needs a whole number of at least " << n.min
+                << "\n";
             return 2;
         }
         *n.field = v;
@@ -102,6 +134,7 @@ int main(int argc, char** argv)
     }
     out << QFileInfo(file).absoluteFilePath() << ": " << gen.channels().size() << " channels, "
         << gen.checkRows() << " checks from " << archiveTimeText(gen.spanStart()) << " to "
-        << archiveTimeText(layout.end) << " UTC, " << gen.fileRows() << " files, " << timer.elapsed() << " ms\n";
+        << archiveTimeText(layout.end) << " UTC, " << gen.fileRows() << " files, " << timer.elapsed()
+        << " ms\n";
     return 0;
 }

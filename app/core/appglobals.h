@@ -1,6 +1,5 @@
+#pragma once
 // Process-wide state that start-up establishes before the main window exists.
-#ifndef PERIM_APPGLOBALS_H
-#define PERIM_APPGLOBALS_H
 
 #include <QString>
 
@@ -10,5 +9,3 @@ class QTextCodec;
 extern QString appDir;
 // The "windows-1251" codec of the configuration, log and HTML files.
 extern QTextCodec *fileCodec;
-
-#endif

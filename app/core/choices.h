@@ -18,7 +18,14 @@ enum ViewChoice { FullView = 0, LastCheckView = 1 };
 enum ChannelColorChoice { LastCheckColor = 0, YellowWhenMixed = 1 };
 
 // Page records of the main window's tab pages, hidden pages counted.
-enum PageRecord { GraphPage = 0, TreePage = 1, OutputSettingsPage = 2, LogPage = 3, TestPage = 4, OdbcTestPage = 5 };
+enum PageRecord {
+    GraphPage = 0,
+    TreePage = 1,
+    OutputSettingsPage = 2,
+    LogPage = 3,
+    TestPage = 4,
+    OdbcTestPage = 5
+};
 
 // Seconds of a count in a unit: seconds, minutes, hours, days; any other unit counts calendar
 // months back from today's local date.

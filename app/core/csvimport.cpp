@@ -84,8 +84,7 @@ QString csvTypeStatement(const QSqlDriver *driver, const QString &table, const Q
 {
     return QStringLiteral("select ") + escapedColumns(driver, columns) + QStringLiteral(" from ")
            + escapedTable(driver, table) + QStringLiteral(" where ")
-           + driver->escapeIdentifier(columns.value(0), QSqlDriver::FieldName)
-           + QStringLiteral(" is null");
+           + driver->escapeIdentifier(columns.value(0), QSqlDriver::FieldName) + QStringLiteral(" is null");
 }
 
 QString csvDeleteStatement(const QSqlDriver *driver, const QString &table)
@@ -99,8 +98,8 @@ QString csvInsertStatement(const QSqlDriver *driver, const QString &table, const
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
     return QStringLiteral("insert into ") + escapedTable(driver, table) + QStringLiteral(" (")
-           + escapedColumns(driver, columns) + QStringLiteral(") values (")
-           + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+           + escapedColumns(driver, columns) + QStringLiteral(") values (") + marks.join(QLatin1Char(','))
+           + QLatin1Char(')');
 }
 
 bool csvFieldValue(const QString &field, QVariant::Type type, QVariant &value, QString &error)
@@ -151,8 +150,10 @@ bool csvFieldValue(const QString &field, QVariant::Type type, QVariant &value, Q
         // The clock fields go to the database as they are, so they are read apart from the
         // machine's zone: as local time, a moment in its daylight-saving gap would be invalid.
         const int blank = field.indexOf(QLatin1Char(' '));
-        const QDate date = blank < 0 ? QDate() : QDate::fromString(field.left(blank), QStringLiteral("d.M.yyyy"));
-        const QTime time = blank < 0 ? QTime() : QTime::fromString(field.mid(blank + 1), QStringLiteral("H:mm:ss"));
+        const QDate date = blank < 0 ? QDate()
+                                     : QDate::fromString(field.left(blank), QStringLiteral("d.M.yyyy"));
+        const QTime time = blank < 0 ? QTime()
+                                     : QTime::fromString(field.mid(blank + 1), QStringLiteral("H:mm:ss"));
         const QDateTime dateTime(date, time, Qt::UTC);
         ok = date.isValid() && time.isValid();
         value = dateTime;

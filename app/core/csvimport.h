@@ -38,10 +38,10 @@ bool csvFieldValue(const QString &field, QVariant::Type type, QVariant &value, Q
 
 struct CsvImportResult
 {
-    bool refused = false;  // another import was running: nothing was done
+    bool refused = false; // another import was running: nothing was done
     bool fileOpened = false;
-    QString errorText;     // empty when the import went through to the end
-    qint64 inserted = 0;   // lines inserted
+    QString errorText;   // empty when the import went through to the end
+    qint64 inserted = 0; // lines inserted
 };
 
 // The whole import on the test connection "sqlitecon" (QODBC). The file is read in

@@ -116,7 +116,8 @@ void dbthread::refresh(QSqlDatabase &db)
     second.setForwardOnly(true);
 
     Period period;
-    const bool selected = periodUnit == WholeTablePeriod ? selectWholeTable(rows, second, period) : selectPeriod(rows, period);
+    const bool selected = periodUnit == WholeTablePeriod ? selectWholeTable(rows, second, period)
+                                                         : selectPeriod(rows, period);
     if (!selected || !fileRows(rows, second, period))
         return;
     rows.finish();
@@ -132,7 +133,8 @@ bool dbthread::selectWholeTable(QSqlQuery &rows, QSqlQuery &second, Period &peri
         return false;
     }
     // The period starts at the first check of the table.
-    if (!QAct(second, QStringLiteral("select min(checktime) as mch from statis"), true, false, out.errorText)) {
+    if (!QAct(second, QStringLiteral("select min(checktime) as mch from statis"), true, false,
+              out.errorText)) {
         fail(second.lastQuery());
         return false;
     }

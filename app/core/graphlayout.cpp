@@ -10,8 +10,8 @@ double secondsBetween(const QDateTime &from, const QDateTime &to)
 }
 
 // Bars of one channel at rowY; widens [minX, maxX], the first bar of all setting both.
-void channelBars(const ChannelEntry &channel, const QDateTime &now, double dxt, int viewIndex,
-                 double rowY, GraphLayout &out, bool &anyBar)
+void channelBars(const ChannelEntry &channel, const QDateTime &now, double dxt, int viewIndex, double rowY,
+                 GraphLayout &out, bool &anyBar)
 {
     const int count = channel.checks.size();
     const int first = qMax(0, firstShownCheck(count, viewIndex));
@@ -39,8 +39,8 @@ void channelBars(const ChannelEntry &channel, const QDateTime &now, double dxt, 
 
 } // namespace
 
-GraphLayout layoutGraph(const QVector<StationEntry> &stations, const QDateTime &now,
-                        qint64 staleLimit, int viewIndex)
+GraphLayout layoutGraph(const QVector<StationEntry> &stations, const QDateTime &now, qint64 staleLimit,
+                        int viewIndex)
 {
     GraphLayout out;
     out.separatorY.fill(0, stations.size());

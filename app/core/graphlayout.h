@@ -22,16 +22,16 @@ struct GraphRect
 
 struct GraphLayout
 {
-    QVector<GraphRect> rects;      // in drawing order, both parts of a split bar one after another
-    QVector<QLineF> separators;    // under every station but the last
-    QVector<QLineF> gridLines;     // from maxX leftwards every 120 s
-    QVector<int> separatorY;       // per station; the last one is the bottom
+    QVector<GraphRect> rects;   // in drawing order, both parts of a split bar one after another
+    QVector<QLineF> separators; // under every station but the last
+    QVector<QLineF> gridLines;  // from maxX leftwards every 120 s
+    QVector<int> separatorY;    // per station; the last one is the bottom
     double minX = 0.0;
-    double maxX = 0.0;             // right edge of the bars plus 20
+    double maxX = 0.0; // right edge of the bars plus 20
     double bottom = 0.0;
 };
 
 // Geometry of the checks of every channel: all checks in view 0, the last one only in view 1.
 // staleLimit is in seconds; times are compared as UTC moments.
-GraphLayout layoutGraph(const QVector<StationEntry> &stations, const QDateTime &now,
-                        qint64 staleLimit, int viewIndex);
+GraphLayout layoutGraph(const QVector<StationEntry> &stations, const QDateTime &now, qint64 staleLimit,
+                        int viewIndex);

@@ -61,8 +61,8 @@ public:
     {
         static const QString process = QString::number(QCoreApplication::applicationPid());
         for (int attempt = 0; attempt < 100; ++attempt) {
-            file.setFileName(target + QLatin1Char('.') + process + QLatin1Char('-') + QString::number(++counter)
-                             + QStringLiteral(".tmp"));
+            file.setFileName(target + QLatin1Char('.') + process + QLatin1Char('-')
+                             + QString::number(++counter) + QStringLiteral(".tmp"));
             if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
                 return true;
             if (!file.exists())
@@ -81,8 +81,8 @@ public:
         // A page that replaces another keeps the old page's permissions. (Qt's permission
         // calls ask the file system several times by name; this is asked once per page.)
         struct stat old, fresh;
-        if (ok && ::stat(QFile::encodeName(target).constData(), &old) == 0 && ::fstat(file.handle(), &fresh) == 0
-            && (old.st_mode & 07777) != (fresh.st_mode & 07777))
+        if (ok && ::stat(QFile::encodeName(target).constData(), &old) == 0
+            && ::fstat(file.handle(), &fresh) == 0 && (old.st_mode & 07777) != (fresh.st_mode & 07777))
             ::fchmod(file.handle(), old.st_mode & 07777);
 #endif
         file.close();
@@ -156,7 +156,8 @@ private:
     {
         auto it = dates.find(date.toJulianDay());
         if (it == dates.end())
-            it = dates.insert(date.toJulianDay(), localeFormat.locale->toString(date, localeFormat.shortDateFormat));
+            it = dates.insert(date.toJulianDay(),
+                              localeFormat.locale->toString(date, localeFormat.shortDateFormat));
         return it.value();
     }
 
@@ -359,10 +360,10 @@ struct ReportWriter::State
     bool begun = false;
     bool finished = false;
     bool succeeded = false;
-    QString text;                // the main page so far
+    QString text; // the main page so far
     QVector<ListedChannel> listed;
     QVector<int> order;
-    int position = 0;            // the next position of the main grid
+    int position = 0; // the next position of the main grid
     int cells = 0;
     int pageNumber = 0;
     QString page;
@@ -419,7 +420,8 @@ void ReportWriter::State::writeCell()
     text += QLatin1String("<td");
     if (!channel.checks.isEmpty()) {
         text += QLatin1String(" bgcolor=");
-        text += pages.colorName(channelViewColor(options.colors, channel.checks, options.view, options.choice).background);
+        text += pages.colorName(
+            channelViewColor(options.colors, channel.checks, options.view, options.choice).background);
     }
 
     bool linked = false;

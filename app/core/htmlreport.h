@@ -17,23 +17,26 @@ class QTextCodec;
 
 struct ReportOptions
 {
-    QString htmlFile;          // the main page
-    QString htmlBase;          // htmlFile without its extension; page n is htmlBase + n + ".htm"
-    QString odbc;              // data source named in the title line
-    int view = FullView;       // viewtype
+    QString htmlFile;             // the main page
+    QString htmlBase;             // htmlFile without its extension; page n is htmlBase + n + ".htm"
+    QString odbc;                 // data source named in the title line
+    int view = FullView;          // viewtype
     int choice = YellowWhenMixed; // chcolor
-    bool onlyNoData = false;   // list only channels with a check not in state 1
-    bool headTags = false;     // write <html>, <head>, <body> and the refresh tag
-    int mainColumns = 1;       // columns of the main grid
-    int checkColumns = 1;      // columns of a channel page's check grids
-    bool autoRefresh = false;  // auto-update is on: the main page carries a refresh tag
-    qint64 refreshSeconds = 0; // the auto-update interval in seconds
+    bool onlyNoData = false;      // list only channels with a check not in state 1
+    bool headTags = false;        // write <html>, <head>, <body> and the refresh tag
+    int mainColumns = 1;          // columns of the main grid
+    int checkColumns = 1;         // columns of a channel page's check grids
+    bool autoRefresh = false;     // auto-update is on: the main page carries a refresh tag
+    qint64 refreshSeconds = 0;    // the auto-update interval in seconds
     SwatchColors colors;
     QTextCodec *codec = nullptr; // page code page; windows-1251 when null
 };
 
 bool operator==(const ReportOptions &a, const ReportOptions &b);
-inline bool operator!=(const ReportOptions &a, const ReportOptions &b) { return !(a == b); }
+inline bool operator!=(const ReportOptions &a, const ReportOptions &b)
+{
+    return !(a == b);
+}
 
 // The item that stands at each position of a grid of count items in columns columns,
 // filled column by column: the columns hold consecutive runs of items, the first

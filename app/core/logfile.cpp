@@ -16,9 +16,9 @@ const char *const logReopenFailed3 = "Не удалось открыть фай�
 
 QString logLine(const QDateTime &localTime, const QString &appName, char level, const QString &text)
 {
-    return QLocale::c().toString(localTime, QStringLiteral("hh:mm:ss dd.MM.yyyy")) +
-           QStringLiteral(" #[") + appName + QStringLiteral("][") + QLatin1Char(level) +
-           QStringLiteral("] ") + text + QLatin1Char('#');
+    return QLocale::c().toString(localTime, QStringLiteral("hh:mm:ss dd.MM.yyyy")) + QStringLiteral(" #[")
+           + appName + QStringLiteral("][") + QLatin1Char(level) + QStringLiteral("] ") + text
+           + QLatin1Char('#');
 }
 
 bool logFlushAtOnce(int pendingCount)
@@ -131,8 +131,8 @@ QString writeLogBatch(const QString &logPath, bool limited, int limitKB, const Q
     for (const QString &line : pending)
         out << line << '\n';
     out.flush();
-    const bool written = out.status() == QTextStream::Ok && file.flush() &&
-                         file.error() == QFileDevice::NoError;
+    const bool written = out.status() == QTextStream::Ok && file.flush()
+                         && file.error() == QFileDevice::NoError;
     if (!written) {
         // A batch that did not reach the disk whole is taken back, so the next attempt does
         // not write its first lines twice.

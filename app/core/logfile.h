@@ -1,7 +1,6 @@
+#pragma once
 // The log's window-free parts: the line format, the batching rule and the writing of one
 // batch to the size-limited log file.
-#ifndef PERIM_LOGFILE_H
-#define PERIM_LOGFILE_H
 
 #include <QDateTime>
 #include <QString>
@@ -35,5 +34,3 @@ QString logCopyPath(const QString &logPath);
 // file, else the message of the step that failed; on failure the old log stays as it was.
 QString writeLogBatch(const QString &logPath, bool limited, int limitKB, const QStringList &pending,
                       QTextCodec *codec);
-
-#endif

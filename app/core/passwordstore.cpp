@@ -74,8 +74,8 @@ PasswordStoreStatus storePassword(const QString &password, QString *errorText, c
     }
     job->setKey(key);
     const JobResult r = runJob(job, timeoutMs, false);
-    if (r.finished && (r.error == QKeychain::NoError ||
-                       (password.isEmpty() && r.error == QKeychain::EntryNotFound)))
+    if (r.finished
+        && (r.error == QKeychain::NoError || (password.isEmpty() && r.error == QKeychain::EntryNotFound)))
         return PasswordStoreStatus::Ok;
     if (errorText)
         *errorText = r.errorText;

@@ -1,3 +1,4 @@
+#pragma once
 // The database password in the platform's credential store (Secret Service, Windows
 // Credential Manager, Keychain) through QtKeychain. Synchronous: each call waits for its job
 // in a local event loop that takes no user input, at most timeoutMs. Never falls back to
@@ -5,8 +6,6 @@
 //
 // Tests that write the store share one login keyring: they run under the ctest resource
 // lock "keychain".
-#ifndef PERIM_PASSWORDSTORE_H
-#define PERIM_PASSWORDSTORE_H
 
 #include <QString>
 
@@ -29,5 +28,3 @@ PasswordStoreStatus readStoredPassword(QString &password, QString *errorText = n
 PasswordStoreStatus storePassword(const QString &password, QString *errorText = nullptr,
                                   const QString &key = QString::fromLatin1(databasePasswordKey),
                                   int timeoutMs = passwordStoreTimeoutMs);
-
-#endif

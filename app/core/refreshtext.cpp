@@ -12,7 +12,8 @@ QString refreshStatusText(bool reading, bool autoUpdateOn, const QDateTime &now,
 {
     if (reading)
         return QStringLiteral("<font color=blue><b>Чтение из БД</b></font>");
-    QString text = autoUpdateOn ? durationText(now, nextUpdate, false) : QStringLiteral("&lt; отключено &gt;");
+    QString text = autoUpdateOn ? durationText(now, nextUpdate, false)
+                                : QStringLiteral("&lt; отключено &gt;");
     if (dbError)
         text += QStringLiteral(" <font color=red><b>(ошибка БД)</b></font>");
     return text;

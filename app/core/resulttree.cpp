@@ -63,7 +63,8 @@ int findCheck(QVector<CheckEntry> &checks, const QDateTime &checktime)
     return placeCheck(checks, e, false);
 }
 
-CheckFiler::CheckFiler(QVector<StationEntry> &stations, const QDateTime &periodStart, const QDateTime &periodEnd)
+CheckFiler::CheckFiler(QVector<StationEntry> &stations, const QDateTime &periodStart,
+                       const QDateTime &periodEnd)
     : stations(stations), periodStart(periodStart), periodEnd(periodEnd)
 {
 }

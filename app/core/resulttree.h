@@ -12,7 +12,7 @@ struct CheckEntry
     QDateTime checktime; // moment of the check, UTC
     QDateTime maxtime;   // end of the data the check found; null when it found none
     double maxitime = 0.0;
-    int state = 0;       // flags & 7: 0 no data, 1 data present, 2..7 data error
+    int state = 0; // flags & 7: 0 no data, 1 data present, 2..7 data error
 };
 
 struct ChannelEntry

@@ -1,6 +1,5 @@
+#pragma once
 // Start-up of the program: what must hold before the main window is built.
-#ifndef PERIM_STARTUP_H
-#define PERIM_STARTUP_H
 
 #include <QString>
 
@@ -12,5 +11,3 @@ QString twentyFourHourFormat(const QString &format);
 // a default locale that neither writes nor accepts group separators, the 24-hour short time
 // format of localeFormat and the program directory (appDir).
 void startUp();
-
-#endif

@@ -2,7 +2,6 @@
 
 #include "dbopen.h"
 
-
 bool opendb2(QSqlDatabase &db, const QString &source, const QString &user, const QString &password,
              QString &errorText)
 {

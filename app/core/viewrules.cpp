@@ -76,7 +76,7 @@ QString timeText(const QTime &value)
     return localeFormat.locale->toString(value, localeFormat.shortTimeFormat);
 }
 
-template<typename DateTimeText, typename TimeText>
+template <typename DateTimeText, typename TimeText>
 QString composeCheckText(const CheckEntry &check, bool timeOnly, DateTimeText dateTimeOf, TimeText timeOf)
 {
     const QDateTime &t = check.checktime;

@@ -1,13 +1,10 @@
 #include "graphview.h"
 
-QGraphicsView_m::QGraphicsView_m(QWidget* parent)
-    : QGraphicsView(parent)
-{
-}
+QGraphicsView_m::QGraphicsView_m(QWidget *parent) : QGraphicsView(parent) {}
 
 QGraphicsView_m::~QGraphicsView_m() = default;
 
-void QGraphicsView_m::paintEvent(QPaintEvent* event)
+void QGraphicsView_m::paintEvent(QPaintEvent *event)
 {
     QGraphicsView::paintEvent(event);
     emit updated();

@@ -1,6 +1,4 @@
-#ifndef GRAPHVIEW_H
-#define GRAPHVIEW_H
-
+#pragma once
 #include <QGraphicsView>
 
 class QPaintEvent;
@@ -10,14 +8,12 @@ class QGraphicsView_m : public QGraphicsView
 {
     Q_OBJECT
 public:
-    explicit QGraphicsView_m(QWidget* parent = nullptr);
+    explicit QGraphicsView_m(QWidget *parent = nullptr);
     ~QGraphicsView_m() override;
 
 signals:
     void updated();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
 };
-
-#endif

@@ -21,8 +21,7 @@
 Mainu *mainWindow = nullptr;
 
 namespace {
-const char *const workerStoppedText =
-    "Поток обращения к БД не завершился в течении 10 секунд и был прерван.";
+const char *const workerStoppedText = "Поток обращения к БД не завершился в течении 10 секунд и был прерван.";
 }
 
 Mainu::Mainu(QWidget *parent) : QMainWindow(parent, Qt::WindowFlags()), ui(new Ui_Mainu)

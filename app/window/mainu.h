@@ -30,9 +30,9 @@ class Ui_Mainu;
 // Connection and report settings of the main window.
 struct MainSettings
 {
-    QString odbc;     // ODBC data source
-    QString user;     // database user
-    QString password; // database password (kept in the credential store, never in the ini file)
+    QString odbc;          // ODBC data source
+    QString user;          // database user
+    QString password;      // database password (kept in the credential store, never in the ini file)
     bool min_tray = false; // hide into the tray when minimised
     bool crhtml = false;   // write the HTML report
     QString htmlFile;      // report main file, "/" separators
@@ -130,43 +130,43 @@ public:
     void flushLog();
 
 public slots:
-    void dbthfin();                                   // 0
-    void logg(QString text, char level);              // 1
-    void on_viewtype_currentIndexChanged(int index);  // 2
-    void on_l3_valueChanged(int value);               // 3
-    void on_per_valueChanged(int value);              // 4
-    void on_autoupd_valueChanged(int value);          // 5
-    void on_perunit_currentIndexChanged(int index);   // 6
-    void on_updunit_currentIndexChanged(int index);   // 7
-    void on_updnow_clicked();                         // 8
-    void on_pushButton_5_clicked();                   // 9
-    void on_pushButton_4_clicked();                   // 10
-    void on_pushButton_2_clicked();                   // 11
-    void on_pushButton_3_clicked();                   // 12
-    void on_scale1_valueChanged(int value);           // 13
-    void hidetimeout();                               // 14
-    void mtimeout();                                  // 15
-    void mtimeout2();                                 // 16
-    void tout();                                      // 17
-    void scupdated();                                 // 18
+    void dbthfin();                                               // 0
+    void logg(QString text, char level);                          // 1
+    void on_viewtype_currentIndexChanged(int index);              // 2
+    void on_l3_valueChanged(int value);                           // 3
+    void on_per_valueChanged(int value);                          // 4
+    void on_autoupd_valueChanged(int value);                      // 5
+    void on_perunit_currentIndexChanged(int index);               // 6
+    void on_updunit_currentIndexChanged(int index);               // 7
+    void on_updnow_clicked();                                     // 8
+    void on_pushButton_5_clicked();                               // 9
+    void on_pushButton_4_clicked();                               // 10
+    void on_pushButton_2_clicked();                               // 11
+    void on_pushButton_3_clicked();                               // 12
+    void on_scale1_valueChanged(int value);                       // 13
+    void hidetimeout();                                           // 14
+    void mtimeout();                                              // 15
+    void mtimeout2();                                             // 16
+    void tout();                                                  // 17
+    void scupdated();                                             // 18
     void iconActivated(QSystemTrayIcon::ActivationReason reason); // 19
-    void on_tabWidget_currentChanged(int index);      // 20
-    void on_onlynodata_stateChanged(int state);       // 21
-    void on_pushButton_clicked();                     // 22
-    void on_pushButton_6_clicked();                   // 23
-    void on_pushButton_7_clicked();                   // 24
-    void on_c_green_clicked();                        // 25
-    void on_c_yellow_clicked();                       // 26
-    void on_c_red_clicked();                          // 27
-    void on_c_azure_clicked();                        // 28
-    void on_c_gray_clicked();                         // 29
-    void on_pushButton_8_clicked();                   // 30
-    void on_chcolor_currentIndexChanged(int index);   // 31
-    void on_pushButton_9_clicked();                   // 32
-    void on_pushButton_10_clicked();                  // 33
-    void on_pushButton_11_clicked();                  // 34
-    void on_htmhead_stateChanged(int state);          // 35
-    void on_pushButton_12_clicked();                  // 36
+    void on_tabWidget_currentChanged(int index);                  // 20
+    void on_onlynodata_stateChanged(int state);                   // 21
+    void on_pushButton_clicked();                                 // 22
+    void on_pushButton_6_clicked();                               // 23
+    void on_pushButton_7_clicked();                               // 24
+    void on_c_green_clicked();                                    // 25
+    void on_c_yellow_clicked();                                   // 26
+    void on_c_red_clicked();                                      // 27
+    void on_c_azure_clicked();                                    // 28
+    void on_c_gray_clicked();                                     // 29
+    void on_pushButton_8_clicked();                               // 30
+    void on_chcolor_currentIndexChanged(int index);               // 31
+    void on_pushButton_9_clicked();                               // 32
+    void on_pushButton_10_clicked();                              // 33
+    void on_pushButton_11_clicked();                              // 34
+    void on_htmhead_stateChanged(int state);                      // 35
+    void on_pushButton_12_clicked();                              // 36
 
 protected:
     void timerEvent(QTimerEvent *event) override;

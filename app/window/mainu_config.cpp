@@ -110,7 +110,8 @@ void Mainu::readConfig()
         if (status == PasswordStoreStatus::Ok)
             mainSettings.password = stored;
         else if (status == PasswordStoreStatus::Unavailable)
-            storeWarning = QStringLiteral("Хранилище паролей недоступно, пароль базы данных не прочитан: ") + error;
+            storeWarning = QStringLiteral("Хранилище паролей недоступно, пароль базы данных не прочитан: ")
+                           + error;
     }
 
     s.beginGroup(QStringLiteral("global"));
@@ -129,16 +130,17 @@ void Mainu::readConfig()
         if (count->value() == oldCount && unit->currentIndex() == oldUnit)
             (this->*applyUnit)(unit->currentIndex());
     };
-    loadCountAndUnit(ui->autoupd, ui->updunit, QStringLiteral("autoupd"), 15, QStringLiteral("autoupdunit"), MinutesUnit,
-                     &Mainu::applyAutoUpdateUnit);
-    loadCountAndUnit(ui->per, ui->perunit, QStringLiteral("period"), 2, QStringLiteral("periodunit"), HoursUnit,
-                     &Mainu::applyPeriodUnit);
+    loadCountAndUnit(ui->autoupd, ui->updunit, QStringLiteral("autoupd"), 15, QStringLiteral("autoupdunit"),
+                     MinutesUnit, &Mainu::applyAutoUpdateUnit);
+    loadCountAndUnit(ui->per, ui->perunit, QStringLiteral("period"), 2, QStringLiteral("periodunit"),
+                     HoursUnit, &Mainu::applyPeriodUnit);
 
     ui->maxdxt->setValue(readInt(s, QStringLiteral("maxdxt"), 16));
     ui->dxtunit->setCurrentIndex(readIndex(s, QStringLiteral("dxtunit"), MinutesUnit, ui->dxtunit->count()));
 
     const int oldViewtype = ui->viewtype->currentIndex();
-    ui->viewtype->setCurrentIndex(readIndex(s, QStringLiteral("viewtype"), LastCheckView, ui->viewtype->count()));
+    ui->viewtype->setCurrentIndex(
+        readIndex(s, QStringLiteral("viewtype"), LastCheckView, ui->viewtype->count()));
     if (ui->viewtype->currentIndex() == oldViewtype)
         on_viewtype_currentIndexChanged(ui->viewtype->currentIndex());
 
@@ -156,7 +158,8 @@ void Mainu::readConfig()
     ui->logfile->setText(readText(s, QStringLiteral("logfile"), appDir + QStringLiteral("Perimonitor.log")));
     ui->limitelog->setChecked(readBool(s, QStringLiteral("limitelog"), true));
     ui->logsize->setValue(readInt(s, QStringLiteral("logsize"), 300));
-    ui->chcolor->setCurrentIndex(readIndex(s, QStringLiteral("chcolor"), YellowWhenMixed, ui->chcolor->count()));
+    ui->chcolor->setCurrentIndex(
+        readIndex(s, QStringLiteral("chcolor"), YellowWhenMixed, ui->chcolor->count()));
     ui->htmhead->setChecked(readBool(s, QStringLiteral("htmhead"), true));
     ui->clmn1->setValue(readInt(s, QStringLiteral("clmn1"), 1));
     ui->clmn2->setValue(readInt(s, QStringLiteral("clmn2"), 1));
@@ -183,7 +186,9 @@ static QString movePlainPassword(QSettings &s, const QString &sessionPassword)
         if (storePassword(plain, &error) == PasswordStoreStatus::Ok)
             s.setValue(QStringLiteral("password"), QString());
         else
-            warning = QStringLiteral("Хранилище паролей недоступно, пароль базы данных не перенесён из файла настроек: ") + error;
+            warning = QStringLiteral(
+                          "Хранилище паролей недоступно, пароль базы данных не перенесён из файла настроек: ")
+                      + error;
     }
     s.endGroup();
     return warning;
@@ -239,7 +244,9 @@ void Mainu::writeDatabaseConfig()
     } else {
         // Without a store the password lasts for this session only. A plain value from an
         // older file that equals it is left where it is, since nothing could take its place.
-        warning = QStringLiteral("Хранилище паролей недоступно, пароль базы данных сохранён только на время сеанса: ") + error;
+        warning = QStringLiteral(
+                      "Хранилище паролей недоступно, пароль базы данных сохранён только на время сеанса: ")
+                  + error;
         if (readText(s, QStringLiteral("password"), QString()) != mainSettings.password)
             s.setValue(QStringLiteral("password"), QString());
     }

@@ -12,8 +12,8 @@
 
 void Mainu::logg(QString text, char level)
 {
-    const QString line = logLine(QDateTime::currentDateTime(), QCoreApplication::applicationName(),
-                                 level, text);
+    const QString line = logLine(QDateTime::currentDateTime(), QCoreApplication::applicationName(), level,
+                                 text);
     if (level == 'e')
         addLogLine(line, Qt::red, true);
     else if (level == 'w')

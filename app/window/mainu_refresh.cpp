@@ -70,7 +70,8 @@ void Mainu::dbthfin()
         w->setEnabled(true);
     refreshViews(false);
     restartAutoUpdate();
-    ui->label_5->setText(dateTimeText(localeFormat, QDateTime::currentDateTimeUtc()) + QStringLiteral(" (UTC)"));
+    ui->label_5->setText(dateTimeText(localeFormat, QDateTime::currentDateTimeUtc())
+                         + QStringLiteral(" (UTC)"));
 }
 
 void Mainu::refreshViews(bool keepScene)
@@ -153,7 +154,8 @@ void Mainu::on_l3_valueChanged(int value)
 void Mainu::timerEvent(QTimerEvent *)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    ui->label_11->setText(refreshStatusText(thread && thread->isRunning(), ui->updunit->currentIndex() != NoAutoUpdate, now,
-                                            nextUpdate, dbError));
+    ui->label_11->setText(refreshStatusText(thread && thread->isRunning(),
+                                            ui->updunit->currentIndex() != NoAutoUpdate, now, nextUpdate,
+                                            dbError));
     ui->updnow->setText(clockButtonText(localeFormat, now));
 }

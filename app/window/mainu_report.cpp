@@ -53,7 +53,8 @@ void Mainu::writeHtmlSlice(qint64 budgetMs)
         htmlWriter.reset();
     if (!htmlWriter)
         htmlWriter.reset(new ReportWriter(stations, dbError, errorText, options));
-    const QDeadlineTimer deadline = budgetMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(budgetMs);
+    const QDeadlineTimer deadline = budgetMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                 : QDeadlineTimer(budgetMs);
     if (htmlWriter->writeSome(deadline)) {
         if (htmlWriter->succeeded())
             htmlOk = true;

@@ -32,7 +32,8 @@ const int okButton = 1024;
 const int errorMessage = 1;
 const int informationMessage = 3;
 
-const char tbl1Statement[] = "create table tbl1 (id integer primary key, s varchar(20), i integer, f float, d date)";
+const char tbl1Statement[] =
+    "create table tbl1 (id integer primary key, s varchar(20), i integer, f float, d date)";
 
 // One SQL test on the test connection: opens source with the driver, runs statement and
 // shows a SELECT's rows in table. With createTbl1 the table tbl1 is made first when missing.
@@ -68,9 +69,10 @@ void runTestSql(QWidget *parent, const QString &driver, const QString &source, c
                     table->setColumnCount(record.count());
                     for (int i = 0; i < record.count(); ++i) {
                         const QSqlField field = record.field(i);
-                        setHeaderText(table, i, field.name() + QStringLiteral(" (")
-                                                    + QLatin1String(QVariant::typeToName(field.type()))
-                                                    + QLatin1Char(')'));
+                        setHeaderText(table, i,
+                                      field.name() + QStringLiteral(" (")
+                                          + QLatin1String(QVariant::typeToName(field.type()))
+                                          + QLatin1Char(')'));
                     }
                     while (query.next()) {
                         const int row = table->rowCount();
@@ -123,9 +125,7 @@ void Mainu::on_pushButton_4_clicked()
     hide();
 }
 
-void Mainu::on_pushButton_clicked()
-{
-}
+void Mainu::on_pushButton_clicked() {}
 
 void Mainu::on_pushButton_6_clicked()
 {
@@ -167,12 +167,11 @@ void Mainu::on_pushButton_10_clicked()
 
 void Mainu::on_pushButton_11_clicked()
 {
-    const CsvImportResult result =
-        importCsv(ui->csv->text(), ui->intotbl->text(), ui->sqodbc->text(), importUser, importPassword,
-                  [this](qint64 inserted) {
-                      ui->pro->setText(localeFormat.locale->toString(inserted));
-                      QCoreApplication::processEvents();
-                  });
+    const CsvImportResult result = importCsv(ui->csv->text(), ui->intotbl->text(), ui->sqodbc->text(),
+                                             importUser, importPassword, [this](qint64 inserted) {
+                                                 ui->pro->setText(localeFormat.locale->toString(inserted));
+                                                 QCoreApplication::processEvents();
+                                             });
     // A click while this import runs starts nothing and shows nothing.
     if (result.refused)
         return;

@@ -7,7 +7,7 @@
 
 #include "ui_mainu.h"
 
-void Mainu::changeEvent(QEvent* event)
+void Mainu::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
@@ -17,7 +17,7 @@ void Mainu::changeEvent(QEvent* event)
     // Without a system tray a hidden window could not be brought back: it only minimises then.
     if (event->type() == QEvent::WindowStateChange && mainSettings.min_tray
         && QSystemTrayIcon::isSystemTrayAvailable()) {
-        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
         wasMaximized = change->oldState().testFlag(Qt::WindowMaximized);
         if (windowState().testFlag(Qt::WindowMinimized))
             QTimer::singleShot(10, this, &Mainu::hidetimeout);

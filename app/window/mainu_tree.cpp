@@ -83,9 +83,9 @@ void Mainu::fillTree()
                 if (onlyNoData && !anyCheckNotOk(i, j, k))
                     continue;
                 const ChannelEntry &ch = loc.channels.at(k);
-                QTreeWidgetItem *line =
-                    coloredItem(treeChannelLine(st.sta, ch.chan, location, gapText(ch)),
-                                channelViewColor(colors, ch.checks, view, choice), values);
+                QTreeWidgetItem *line = coloredItem(treeChannelLine(st.sta, ch.chan, location, gapText(ch)),
+                                                    channelViewColor(colors, ch.checks, view, choice),
+                                                    values);
                 const int last = ch.checks.size() - 1;
                 for (int c = qMax(0, firstShownCheck(ch.checks.size(), view)); c <= last; ++c) {
                     const CheckEntry &check = ch.checks.at(c);
@@ -150,6 +150,4 @@ void Mainu::on_scale1_valueChanged(int)
     ui->l3->setValue(ui->scale1->value());
 }
 
-void Mainu::scupdated()
-{
-}
+void Mainu::scupdated() {}

@@ -8,8 +8,7 @@
 #include "ui_tsets.h"
 #include "widgethelpers.h"
 
-tsets::tsets(QWidget* parent)
-    : QDialog(parent), ui(new Ui_tsets)
+tsets::tsets(QWidget *parent) : QDialog(parent), ui(new Ui_tsets)
 {
     ui->setupUi(this);
 
@@ -18,7 +17,7 @@ tsets::tsets(QWidget* parent)
     odbcSourceList(sources);
     ui->odbcs->insertItems(ui->odbcs->count(), sources);
 
-    const MainSettings& settings = mainWindow->mainSettings;
+    const MainSettings &settings = mainWindow->mainSettings;
     if (settings.odbc.isEmpty()) {
         if (!sources.isEmpty())
             ui->odbcs->setCurrentIndex(1);
@@ -42,7 +41,7 @@ tsets::~tsets()
     delete ui;
 }
 
-void tsets::changeEvent(QEvent* event)
+void tsets::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
@@ -66,7 +65,7 @@ void tsets::on_pushButton_2_clicked()
 
 void tsets::on_pushButton_clicked()
 {
-    MainSettings& settings = mainWindow->mainSettings;
+    MainSettings &settings = mainWindow->mainSettings;
     settings.odbc = ui->odbcs->currentText();
     settings.user = ui->usr->text();
     settings.password = ui->psw->text();

@@ -13,7 +13,7 @@ class tsets : public QDialog
     Q_OBJECT
 
 public:
-    explicit tsets(QWidget* parent = nullptr);
+    explicit tsets(QWidget *parent = nullptr);
     ~tsets() override;
 
 private slots:
@@ -24,8 +24,8 @@ private slots:
     void on_crhtml_stateChanged(int state);
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    Ui_tsets* ui;
+    Ui_tsets *ui;
 };

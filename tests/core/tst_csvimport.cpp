@@ -22,10 +22,9 @@ const char *const kSchema =
     "create table other (x integer);\n"
     "create table \"Mixed Case\" (\"Col One\" integer, v varchar(10));\n";
 
-const char *const kOldRows =
-    "delete from imp;\n"
-    "insert into imp (id, name) values (100, 'old one');\n"
-    "insert into imp (id, name) values (101, 'old two');\n";
+const char *const kOldRows = "delete from imp;\n"
+                             "insert into imp (id, name) values (100, 'old one');\n"
+                             "insert into imp (id, name) values (101, 'old two');\n";
 
 const char *const kHeader = "id;name;f;d;t;dt;b;big";
 
@@ -79,11 +78,10 @@ class TestCsvImport : public QObject
     CsvImportResult import(const QString &file, const QString &table = QStringLiteral("imp"),
                            QVector<qint64> *progress = nullptr)
     {
-        return importCsv(file, table, QStringLiteral("pm_csv"), QString(), QString(),
-                         [progress](qint64 n) {
-                             if (progress)
-                                 progress->append(n);
-                         });
+        return importCsv(file, table, QStringLiteral("pm_csv"), QString(), QString(), [progress](qint64 n) {
+            if (progress)
+                progress->append(n);
+        });
     }
 
 private slots:
@@ -106,12 +104,14 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("fields");
+        // clang-format off
         QTest::newRow("quoted names") << "\"id\";\"name\"" << QStringList{"id", "name"};
         QTest::newRow("quoted delimiter") << "1;\"a;b\"" << QStringList{"1", "a;b"};
         QTest::newRow("empty between") << "1;;;4" << QStringList{"1", "", "", "4"};
         QTest::newRow("empty last") << "1;2;" << QStringList{"1", "2", ""};
         QTest::newRow("comma is no delimiter") << "1,5;x" << QStringList{"1,5", "x"};
         QTest::newRow("empty line") << "" << QStringList{};
+        // clang-format on
     }
     void lineFields()
     {
@@ -127,6 +127,7 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("error");
         const QVariant none;
+        // clang-format off
         QTest::newRow("int") << int(QVariant::Int) << "-42" << QVariant(-42) << "";
         QTest::newRow("int refuses 12.0") << int(QVariant::Int) << "12.0" << none << "not int type: \"12.0\"";
         QTest::newRow("uint refuses -1") << int(QVariant::UInt) << "-1" << none << "not uint type: \"-1\"";
@@ -150,7 +151,9 @@ private slots:
         QTest::newRow("time refused") << int(QVariant::Time) << "7:05" << none << "not QTime type: \"7:05\"";
         QTest::newRow("datetime") << int(QVariant::DateTime) << "5.3.2012 17:05:09"
                                   << QVariant(QDateTime(QDate(2012, 3, 5), QTime(17, 5, 9), Qt::UTC)) << "";
+        // clang-format on
         // Clock fields whatever the machine's zone: 2:30 does not exist in Berlin that night.
+        // clang-format off
         QTest::newRow("datetime in a daylight-saving gap")
             << int(QVariant::DateTime) << "29.3.2026 2:30:00"
             << QVariant(QDateTime(QDate(2026, 3, 29), QTime(2, 30), Qt::UTC)) << "";
@@ -162,6 +165,7 @@ private slots:
                                           << "not QDateTime type: \"5.3.2012\"";
         QTest::newRow("bool as text") << int(QVariant::Bool) << "yes" << QVariant(QString("yes")) << "";
         QTest::newRow("string as is") << int(QVariant::String) << " a;b " << QVariant(QString(" a;b ")) << "";
+        // clang-format on
     }
     void fieldValue()
     {
@@ -183,10 +187,12 @@ private slots:
     void emptyFieldIsTypedNull_data()
     {
         QTest::addColumn<int>("type");
+        // clang-format off
         QTest::newRow("int") << int(QVariant::Int);
         QTest::newRow("string") << int(QVariant::String);
         QTest::newRow("date") << int(QVariant::Date);
         QTest::newRow("double") << int(QVariant::Double);
+        // clang-format on
     }
     void emptyFieldIsTypedNull()
     {
@@ -203,6 +209,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("refused");
+        // clang-format off
         QTest::newRow("plain") << "imp" << false;
         QTest::newRow("blank and cyrillic") << QString::fromUtf8("Столбец 1") << false;
         QTest::newRow("double quote") << "a\"b" << true;
@@ -213,6 +220,7 @@ private slots:
         QTest::newRow("tab") << "a\tb" << true;
         QTest::newRow("nul") << QString(QChar(0)) + "x" << true;
         QTest::newRow("C1 control") << QString("a") + QChar(0x85) << true;
+        // clang-format on
     }
     void nameRefusal()
     {
@@ -338,12 +346,14 @@ private slots:
     {
         QTest::addColumn<QString>("badLine");
         QTest::addColumn<QString>("error");
+        // clang-format off
         QTest::newRow("int") << "12.0;e;;;;;;" << "not int type: \"12.0\"";
         QTest::newRow("double") << "5;e;1.5x;;;;;" << "not double type: \"1.5x\"";
         QTest::newRow("date") << "5;e;;2012-03-05;;;;" << "not QDate type: \"2012-03-05\"";
         QTest::newRow("too many fields") << "5;e;;;;;;;9" << "too many fields: \"5;e;;;;;;;9\"";
         QTest::newRow("too few fields") << "5;e" << "too few fields: \"5;e\"";
         QTest::newRow("empty line") << "" << "too few fields: \"\"";
+        // clang-format on
     }
     void failingLineKeepsEarlierRows()
     {
@@ -397,7 +407,8 @@ private slots:
         QStringList lines{"id;name"};
         for (int i = 1; i <= 4; ++i)
             lines << QStringLiteral("%1;r%1").arg(i);
-        lines << "2;dup" << "6;never";
+        lines << "2;dup"
+              << "6;never";
         QVector<qint64> progress;
         const CsvImportResult r = import(writeLines(lines), "imp", &progress);
         QVERIFY2(r.errorText.startsWith("qact2:\n"), qPrintable(r.errorText));
@@ -415,6 +426,7 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("error");
+        // clang-format off
         QTest::newRow("unknown table") << "nosuch" << "id;name" << "unknown table: \"nosuch\"";
         QTest::newRow("table case differs") << "IMP" << "id;name" << "unknown table: \"IMP\"";
         QTest::newRow("empty table") << "" << "id;name" << "unknown table: \"\"";
@@ -427,6 +439,7 @@ private slots:
         QTest::newRow("pre-quoted table") << "\"imp\"" << "id;name"
                                           << "invalid name (quote or control character): \"\"imp\"\"";
         QTest::newRow("empty column name") << "imp" << "id;;name" << "unknown column: \"\"";
+        // clang-format on
     }
     void refusedNames()
     {
@@ -444,8 +457,10 @@ private slots:
     void noColumnNames_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        // clang-format off
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("empty first line") << QByteArray("\n1;2\n");
+        // clang-format on
     }
     void noColumnNames()
     {
@@ -467,10 +482,12 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("start");
+        // clang-format off
         QTest::newRow("empty") << "" << "opendb2: ODBC data source is not specified";
         QTest::newRow("unknown") << "pm_no_such_source"
                                  << "opendb2: Couldn't connect to database \"pm_no_such_source\""
                                     " (connection \"sqlitecon\"). Error message: ";
+        // clang-format on
     }
     void connectionFails()
     {

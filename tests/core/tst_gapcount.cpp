@@ -32,6 +32,7 @@ void TestGapCount::gaps_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<double>("length");
 
+    // clang-format off
     QTest::newRow("no file") << 1000.0 << QVector<File>{} << -2 << 0.0;
     QTest::newRow("begins before the start, touching, then 9 s gap")
         << 1000.0 << QVector<File>{{990, 20, 1}, {1011, 4, 1}, {1025, 5, 1}} << 1 << 9.0;
@@ -57,6 +58,7 @@ void TestGapCount::gaps_data()
         << 0.0 << QVector<File>{{5, 10, nullSps}, {500, 10, 1}, {900, 1, 1}} << 1 << 5.0;
     QTest::newRow("files far before 1970")
         << -3e9 << QVector<File>{{-2e9, 9, 1}, {-2e9 + 20, 5, 1}} << 2 << (1e9 + 10.0);
+    // clang-format on
 }
 
 void TestGapCount::gaps()
@@ -82,11 +84,13 @@ void TestGapCount::unitSecondsFixed_data()
     QTest::addColumn<int>("unit");
     QTest::addColumn<qint64>("seconds");
 
+    // clang-format off
     QTest::newRow("15 minutes") << 15 << 1 << qint64(900);
     QTest::newRow("2 hours") << 2 << 2 << qint64(7200);
     QTest::newRow("16 seconds") << 16 << 0 << qint64(16);
     QTest::newRow("9999 days, past the int ms range") << 9999 << 3 << qint64(9999) * 86400;
     QTest::newRow("zero") << 0 << 3 << qint64(0);
+    // clang-format on
 }
 
 void TestGapCount::unitSecondsFixed()
@@ -104,11 +108,13 @@ void TestGapCount::unitSecondsMonths_data()
     QTest::addColumn<qint64>("minDays");
     QTest::addColumn<qint64>("maxDays");
 
+    // clang-format off
     QTest::newRow("1 month") << 1 << 4 << qint64(28) << qint64(31);
     QTest::newRow("12 months") << 12 << 4 << qint64(365) << qint64(366);
     QTest::newRow("48 months") << 48 << 4 << qint64(1461) << qint64(1461);
     QTest::newRow("1000 months, no overflow") << 1000 << 4 << qint64(30430) << qint64(30440);
     QTest::newRow("any unit past 3 is months") << 12 << 9 << qint64(365) << qint64(366);
+    // clang-format on
 }
 
 void TestGapCount::unitSecondsMonths()

@@ -35,7 +35,8 @@ ChannelEntry channel(const QString &chan, int gapCount, double gapLength, const 
     return ch;
 }
 
-void addChannel(QVector<StationEntry> &stations, const QString &sta, const QString &lcode, const ChannelEntry &ch)
+void addChannel(QVector<StationEntry> &stations, const QString &sta, const QString &lcode,
+                const ChannelEntry &ch)
 {
     const int i = findStation(stations, sta);
     const int j = findLocation(stations[i], lcode);
@@ -58,9 +59,8 @@ QVector<StationEntry> smallFixture()
     return st;
 }
 
-const char *const H1 =
-    "<html>\n<head>\n<title>Статистика данных волновых форм</title>\n"
-    "<meta http-equiv=\"content-type\" content=\"text/html; charset=Windows-1251\">\n";
+const char *const H1 = "<html>\n<head>\n<title>Статистика данных волновых форм</title>\n"
+                       "<meta http-equiv=\"content-type\" content=\"text/html; charset=Windows-1251\">\n";
 const char *const H2 =
     "<html>\n<head>\n<title>Статистика данных волновых форм</title>\n"
     "<meta http-equiv=\"content-type\" content=\"text/html; charset=Windows-1251\">\n</head>\n<body>\n";
@@ -129,7 +129,10 @@ private slots:
     void writerKnowsItsInput();
 
 private:
-    QStringList files() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+    QStringList files() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
 };
 
 void tst_htmlreport::initTestCase()
@@ -170,6 +173,7 @@ void tst_htmlreport::columnMajorOrder_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("columns");
     QTest::addColumn<QVector<int>>("order");
+    // clang-format off
     QTest::newRow("10 in 3") << 10 << 3 << QVector<int>{0, 4, 7, 1, 5, 8, 2, 6, 9, 3};
     QTest::newRow("10 in 4") << 10 << 4 << QVector<int>{0, 3, 6, 8, 1, 4, 7, 9, 2, 5};
     QTest::newRow("5 in 2") << 5 << 2 << QVector<int>{0, 3, 1, 4, 2};
@@ -177,6 +181,7 @@ void tst_htmlreport::columnMajorOrder_data()
     QTest::newRow("2 in 5") << 2 << 5 << QVector<int>{0, 1};
     QTest::newRow("3 in 1") << 3 << 1 << QVector<int>{0, 1, 2};
     QTest::newRow("none") << 0 << 3 << QVector<int>{};
+    // clang-format on
 }
 
 void tst_htmlreport::columnMajorOrder()
@@ -193,22 +198,25 @@ void tst_htmlreport::mainPageMarkup()
     // 3 channels in 2 columns: BHZ and LHZ in the first row, HHE and a padding cell in the second;
     // pages are numbered in cell order.
     const QString expected =
-        QString::fromUtf8(H1) + "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"900\">\n</head>\n<body>\n"
-        "Статистика данных волновых форм (ODBC: zrd)<br>за период от 13.12.2026 22:00:00 до 14.12.2026 10:20:00"
-        "<br><br>\n<table border=0 cellspacing=2 cellpadding=2>\n"
-        "<tr>\n"
-        "<td bgcolor=#ffff00>&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>ARU&nbsp;:</td>\n<td>BHZ&nbsp;:</td>\n"
-        "<td>00</td>\n<td><a href=\"rep0.htm\">разрывов: 0</a></td>\n"
-        "<td>&nbsp;&nbsp;</td>\n"
-        "<td>&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>OBN&nbsp;:</td>\n<td>LHZ&nbsp;:</td>\n"
-        "<td>10</td>\n<td><a href=\"rep1.htm\">в FILELIST нет данных за период</a></td>\n"
-        "</tr>\n"
-        "<tr>\n"
-        "<td bgcolor=#ffff00>&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>ARU&nbsp;:</td>\n<td>HHE&nbsp;:</td>\n"
-        "<td>NULL</td>\n<td><a href=\"rep2.htm\">разрывов: 2, общ. длина: 01:05</a></td>\n"
-        "<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n"
-        "</tr>\n"
-        "</table>"
+        QString::fromUtf8(H1)
+        + "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"900\">\n</head>\n<body>\n"
+          "Статистика данных волновых форм (ODBC: zrd)<br>за период от 13.12.2026 22:00:00 до 14.12.2026 "
+          "10:20:00"
+          "<br><br>\n<table border=0 cellspacing=2 cellpadding=2>\n"
+          "<tr>\n"
+          "<td bgcolor=#ffff00>&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>ARU&nbsp;:</td>\n<td>BHZ&nbsp;:</td>\n"
+          "<td>00</td>\n<td><a href=\"rep0.htm\">разрывов: 0</a></td>\n"
+          "<td>&nbsp;&nbsp;</td>\n"
+          "<td>&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>OBN&nbsp;:</td>\n<td>LHZ&nbsp;:</td>\n"
+          "<td>10</td>\n<td><a href=\"rep1.htm\">в FILELIST нет данных за период</a></td>\n"
+          "</tr>\n"
+          "<tr>\n"
+          "<td bgcolor=#ffff00>&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>ARU&nbsp;:</td>\n<td>HHE&nbsp;:</td>\n"
+          "<td>NULL</td>\n<td><a href=\"rep2.htm\">разрывов: 2, общ. длина: 01:05</a></td>\n"
+          "<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</"
+          "td>\n"
+          "</tr>\n"
+          "</table>"
         + QString::fromUtf8(F);
     QCOMPARE(readPage(mainFile()), expected);
     QVERIFY(!QFile::exists(dir.filePath("rep3.htm")));
@@ -218,36 +226,38 @@ void tst_htmlreport::channelPageMarkup()
 {
     QVERIFY(writeReport(smallFixture(), false, QString(), options));
     const QString bhz =
-        QString::fromUtf8(H2) + BACK + "<br><br>\n"
-        "ARU&nbsp;: BHZ&nbsp;: 00 (разрывов: 0)<br>\n"
-        "за период от 13.12.2026 22:00:00 до 14.12.2026 10:20:00<br><br>\n"
-        "Дата проверки: 14.12.2026<br><br>\n<table border=0 cellspacing=2 cellpadding=2>\n"
-        "<tr>\n<td bgcolor=#00ff00>10:00:00 (до 09:59:59.5)</td>\n"
-        "<td>&nbsp;</td>\n<td bgcolor=#ff0000><font color=white>10:15:00 (волн. форм нет)</td>\n</tr>\n"
-        "</table><br>\n"
+        QString::fromUtf8(H2) + BACK
+        + "<br><br>\n"
+          "ARU&nbsp;: BHZ&nbsp;: 00 (разрывов: 0)<br>\n"
+          "за период от 13.12.2026 22:00:00 до 14.12.2026 10:20:00<br><br>\n"
+          "Дата проверки: 14.12.2026<br><br>\n<table border=0 cellspacing=2 cellpadding=2>\n"
+          "<tr>\n<td bgcolor=#00ff00>10:00:00 (до 09:59:59.5)</td>\n"
+          "<td>&nbsp;</td>\n<td bgcolor=#ff0000><font color=white>10:15:00 (волн. форм нет)</td>\n</tr>\n"
+          "</table><br>\n"
         + BACK + F;
     QCOMPARE(readPage(dir.filePath("rep0.htm")), bhz);
 
-    const QString lhz = QString::fromUtf8(H2) + BACK + "<br><br>\n"
-                        "OBN&nbsp;: LHZ&nbsp;: 10 (в FILELIST нет данных за период)<br>\n"
-                        "за период от 13.12.2026 22:00:00 до 14.12.2026 10:20:00<br><br>\n"
+    const QString lhz = QString::fromUtf8(H2) + BACK
+                        + "<br><br>\n"
+                          "OBN&nbsp;: LHZ&nbsp;: 10 (в FILELIST нет данных за период)<br>\n"
+                          "за период от 13.12.2026 22:00:00 до 14.12.2026 10:20:00<br><br>\n"
                         + BACK + F;
     QCOMPARE(readPage(dir.filePath("rep1.htm")), lhz);
 
     // Two dates give two tables; one check in two columns gets one padding cell.
-    const QString hhe =
-        QString::fromUtf8(H2) + BACK + "<br><br>\n"
-        "ARU&nbsp;: HHE&nbsp;: NULL (разрывов: 2, общ. длина: 01:05)<br>\n"
-        "за период от 13.12.2026 22:00:00 до 14.12.2026 10:20:00<br><br>\n"
-        "Дата проверки: 13.12.2026<br><br>\n<table border=0 cellspacing=2 cellpadding=2>\n"
-        "<tr>\n<td bgcolor=#00ff00>23:50:00 (до 23:49:00.0)</td>\n"
-        "<td>&nbsp;</td>\n<td>&nbsp;</td>\n</tr>\n"
-        "</table><br>\n"
-        "Дата проверки: 14.12.2026<br><br>\n<table border=0 cellspacing=2 cellpadding=2>\n"
-        "<tr>\n<td bgcolor=#00ffff>00:05:00 (до 00:10:00.2)</td>\n"
-        "<td>&nbsp;</td>\n<td>&nbsp;</td>\n</tr>\n"
-        "</table><br>\n"
-        + BACK + F;
+    const QString hhe = QString::fromUtf8(H2) + BACK
+                        + "<br><br>\n"
+                          "ARU&nbsp;: HHE&nbsp;: NULL (разрывов: 2, общ. длина: 01:05)<br>\n"
+                          "за период от 13.12.2026 22:00:00 до 14.12.2026 10:20:00<br><br>\n"
+                          "Дата проверки: 13.12.2026<br><br>\n<table border=0 cellspacing=2 cellpadding=2>\n"
+                          "<tr>\n<td bgcolor=#00ff00>23:50:00 (до 23:49:00.0)</td>\n"
+                          "<td>&nbsp;</td>\n<td>&nbsp;</td>\n</tr>\n"
+                          "</table><br>\n"
+                          "Дата проверки: 14.12.2026<br><br>\n<table border=0 cellspacing=2 cellpadding=2>\n"
+                          "<tr>\n<td bgcolor=#00ffff>00:05:00 (до 00:10:00.2)</td>\n"
+                          "<td>&nbsp;</td>\n<td>&nbsp;</td>\n</tr>\n"
+                          "</table><br>\n"
+                        + BACK + F;
     QCOMPARE(readPage(dir.filePath("rep2.htm")), hhe);
 
     // The view of the last check: one check, a note, and the colour rule of that view.
@@ -255,13 +265,14 @@ void tst_htmlreport::channelPageMarkup()
     options.headTags = false;
     QVERIFY(writeReport(smallFixture(), false, QString(), options));
     const QString bhzLast =
-        QString::fromUtf8(BACK) + "<br><br>\n"
-        "ARU&nbsp;: BHZ&nbsp;: 00 (разрывов: 0)<br>\n"
-        "за период от 13.12.2026 22:00:00 до 14.12.2026 10:20:00<br>(только последняя проверка)<br>\n"
-        "Дата проверки: 14.12.2026<br><br>\n<table border=0 cellspacing=2 cellpadding=2>\n"
-        "<tr>\n<td bgcolor=#ff0000><font color=white>10:15:00 (волн. форм нет)</td>\n"
-        "<td>&nbsp;</td>\n<td>&nbsp;</td>\n</tr>\n"
-        "</table><br>\n"
+        QString::fromUtf8(BACK)
+        + "<br><br>\n"
+          "ARU&nbsp;: BHZ&nbsp;: 00 (разрывов: 0)<br>\n"
+          "за период от 13.12.2026 22:00:00 до 14.12.2026 10:20:00<br>(только последняя проверка)<br>\n"
+          "Дата проверки: 14.12.2026<br><br>\n<table border=0 cellspacing=2 cellpadding=2>\n"
+          "<tr>\n<td bgcolor=#ff0000><font color=white>10:15:00 (волн. форм нет)</td>\n"
+          "<td>&nbsp;</td>\n<td>&nbsp;</td>\n</tr>\n"
+          "</table><br>\n"
         + BACK;
     QCOMPARE(readPage(dir.filePath("rep0.htm")), bhzLast);
     // HHE's last check (3) differs from its first (1): still yellow; BHZ's last (0) differs too.
@@ -275,7 +286,8 @@ void tst_htmlreport::channelPageWithoutPeriod()
     ch.periodStart = QDateTime();
     options.headTags = false;
     const QString page = channelPageText("ARU", "00", ch, options);
-    QVERIFY2(page.contains("(в FILELIST нет данных за период)<br>\nнет статистики до 14.12.2026 10:20:00<br><br>\n"),
+    QVERIFY2(page.contains(
+                 "(в FILELIST нет данных за период)<br>\nнет статистики до 14.12.2026 10:20:00<br><br>\n"),
              qPrintable(page));
 }
 
@@ -286,12 +298,14 @@ void tst_htmlreport::heads_data()
     QTest::addColumn<qint64>("seconds");
     QTest::addColumn<QString>("head");
     const QString h1 = QString::fromUtf8(H1);
+    // clang-format off
     QTest::newRow("15 minutes") << true << true << qint64(900)
                                 << h1 + "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"900\">\n</head>\n<body>\n";
     QTest::newRow("one day, no group separator")
         << true << true << qint64(86400) << h1 + "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"86400\">\n</head>\n<body>\n";
     QTest::newRow("never") << true << false << qint64(960) << h1 + "\n</head>\n<body>\n";
     QTest::newRow("no head tags") << false << true << qint64(900) << QString();
+    // clang-format on
 }
 
 void tst_htmlreport::heads()
@@ -320,12 +334,11 @@ void tst_htmlreport::heads()
 void tst_htmlreport::emptyResult()
 {
     QVERIFY(writeReport({}, false, QString(), options));
-    QCOMPARE(readPage(mainFile()),
-             QString::fromUtf8(H1)
-                 + "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"900\">\n</head>\n<body>\n"
-                   "Статистика данных волновых форм (ODBC: zrd)<br><br>\n"
-                   "<table border=0 cellspacing=2 cellpadding=2>\n</table>"
-                 + F);
+    QCOMPARE(readPage(mainFile()), QString::fromUtf8(H1)
+                                       + "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"900\">\n</head>\n<body>\n"
+                                         "Статистика данных волновых форм (ODBC: zrd)<br><br>\n"
+                                         "<table border=0 cellspacing=2 cellpadding=2>\n</table>"
+                                       + F);
     QVERIFY(!QFile::exists(dir.filePath("rep0.htm")));
 }
 
@@ -333,10 +346,12 @@ void tst_htmlreport::grid_data()
 {
     QTest::addColumn<int>("columns");
     QTest::addColumn<QStringList>("rows");
+    // clang-format off
     QTest::newRow("3 columns") << 3 << QStringList{"S0 S4 S7", "S1 S5 S8", "S2 S6 S9", "S3 - -"};
     QTest::newRow("4 columns") << 4 << QStringList{"S0 S3 S6 S8", "S1 S4 S7 S9", "S2 S5 - -"};
     QTest::newRow("1 column") << 1
                               << QStringList{"S0", "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9"};
+    // clang-format on
 }
 
 void tst_htmlreport::grid()
@@ -345,7 +360,8 @@ void tst_htmlreport::grid()
     QFETCH(QStringList, rows);
     QVector<StationEntry> st;
     for (int i = 0; i < 10; ++i)
-        addChannel(st, QStringLiteral("S%1").arg(i), "00", channel("BHZ", 0, 0, {check(utc(2026, 12, 14, 10, 0, 0), 1)}));
+        addChannel(st, QStringLiteral("S%1").arg(i), "00",
+                   channel("BHZ", 0, 0, {check(utc(2026, 12, 14, 10, 0, 0), 1)}));
     options.mainColumns = columns;
     QVERIFY(writeReport(st, false, QString(), options));
     const QString main = readPage(mainFile());
@@ -401,14 +417,21 @@ void tst_htmlreport::checkGridPadding()
     options.headTags = false;
     const QString page = channelPageText("ARU", "00", channel("BHZ", 0, 0, checks), options);
     auto cell = [](int minute) {
-        return QStringLiteral("<td bgcolor=#00ff00>10:%1:00 (волн. форм нет)</td>\n").arg(minute, 2, 10, QChar('0'));
+        return QStringLiteral("<td bgcolor=#00ff00>10:%1:00 (волн. форм нет)</td>\n")
+            .arg(minute, 2, 10, QChar('0'));
     };
     // 5 checks in 2 columns: columns hold 0-2 and 3-4; rows of 2, 2 and 1, then one padding cell.
     const QString table = "<table border=0 cellspacing=2 cellpadding=2>\n"
-                          "<tr>\n" + cell(0) + "<td>&nbsp;</td>\n" + cell(3) + "</tr>\n"
-                          "<tr>\n" + cell(1) + "<td>&nbsp;</td>\n" + cell(4) + "</tr>\n"
-                          "<tr>\n" + cell(2) + "<td>&nbsp;</td>\n<td>&nbsp;</td>\n</tr>\n"
-                          "</table><br>\n";
+                          "<tr>\n"
+                          + cell(0) + "<td>&nbsp;</td>\n" + cell(3)
+                          + "</tr>\n"
+                            "<tr>\n"
+                          + cell(1) + "<td>&nbsp;</td>\n" + cell(4)
+                          + "</tr>\n"
+                            "<tr>\n"
+                          + cell(2)
+                          + "<td>&nbsp;</td>\n<td>&nbsp;</td>\n</tr>\n"
+                            "</table><br>\n";
     QVERIFY2(page.contains(table), qPrintable(page));
 }
 
@@ -434,8 +457,9 @@ void tst_htmlreport::escapedCodes()
     QVERIFY(writeReport(st, false, QString(), options));
     const QString main = readPage(mainFile());
     QVERIFY2(main.contains("(ODBC: a&lt;b&gt;&amp;&quot;c&quot;)"), qPrintable(main));
-    QVERIFY2(main.contains("<td><b>&lt;b&gt;A&amp;B&nbsp;:</td>\n<td>&lt;i&gt;&nbsp;:</td>\n<td>&quot;0</td>\n"),
-             qPrintable(main));
+    QVERIFY2(
+        main.contains("<td><b>&lt;b&gt;A&amp;B&nbsp;:</td>\n<td>&lt;i&gt;&nbsp;:</td>\n<td>&quot;0</td>\n"),
+        qPrintable(main));
     QVERIFY(!main.contains("<b>A&B") && !main.contains("<i>"));
     const QString page = readPage(dir.filePath("rep0.htm"));
     QVERIFY2(page.contains("<br><br>\n&lt;b&gt;A&amp;B&nbsp;: &lt;i&gt;&nbsp;: &quot;0 ("), qPrintable(page));
@@ -448,7 +472,9 @@ void tst_htmlreport::percentEncodedLinks()
     options.mainColumns = 1;
     QVERIFY(writeReport(smallFixture(), false, QString(), options));
     const QString main = readPage(options.htmlFile);
-    QVERIFY2(main.contains("<a href=\"%D0%BE%D1%82%D1%87%D1%91%D1%82%201" "0.htm\">"), qPrintable(main));
+    QVERIFY2(main.contains("<a href=\"%D0%BE%D1%82%D1%87%D1%91%D1%82%201"
+                           "0.htm\">"),
+             qPrintable(main));
     QVERIFY(QFile::exists(dir.filePath("отчёт 10.htm")));
 }
 
@@ -523,8 +549,8 @@ void tst_htmlreport::pagesThatCannotBeWrittenWhole()
     QVector<StationEntry> st = smallFixture();
     QVector<CheckEntry> many;
     for (int i = 0; i < 200; ++i)
-        many << check(utc(2026, 12, 14, 0, 0, 0).addSecs(60 * i), 1, utc(2026, 12, 14, 0, 0, 0).addSecs(60 * i - 5),
-                      1797206400.0 + 60 * i);
+        many << check(utc(2026, 12, 14, 0, 0, 0).addSecs(60 * i), 1,
+                      utc(2026, 12, 14, 0, 0, 0).addSecs(60 * i - 5), 1797206400.0 + 60 * i);
     st[0].locations[0].channels[0].checks = many;
     options.mainColumns = 1;
     // Old pages of an earlier report: page 2 is the one no channel of this report reaches.
@@ -546,8 +572,10 @@ void tst_htmlreport::pagesThatCannotBeWrittenWhole()
     // BHZ's page could not be written: no link, and HHE and LHZ take pages 0 and 1.
     const QString main = readPage(mainFile());
     QVERIFY2(main.contains("<td>00</td>\n<td>разрывов: 0</td>\n"), qPrintable(main));
-    QVERIFY(main.contains("<td>NULL</td>\n<td><a href=\"rep0.htm\">разрывов: 2, общ. длина: 01:05</a></td>\n"));
-    QVERIFY(main.contains("<td>10</td>\n<td><a href=\"rep1.htm\">в FILELIST нет данных за период</a></td>\n"));
+    QVERIFY(
+        main.contains("<td>NULL</td>\n<td><a href=\"rep0.htm\">разрывов: 2, общ. длина: 01:05</a></td>\n"));
+    QVERIFY(
+        main.contains("<td>10</td>\n<td><a href=\"rep1.htm\">в FILELIST нет данных за период</a></td>\n"));
     QVERIFY(readPage(dir.filePath("rep0.htm")).contains("ARU&nbsp;: HHE&nbsp;: NULL ("));
     QCOMPARE(readPage(dir.filePath("rep2.htm")), QString("old page"));
     QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm", "rep1.htm", "rep2.htm"}));
@@ -623,7 +651,8 @@ void tst_htmlreport::pagesKeepTheirPermissions()
     QVERIFY(writeReport(smallFixture(), false, QString(), options));
     const auto mode = [&](const char *name) {
         struct stat st;
-        return ::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        return ::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) == 0 ? int(st.st_mode & 07777)
+                                                                                   : -1;
     };
     QCOMPARE(mode("rep1.htm"), 0604);
     QCOMPARE(mode("rep.htm"), int(fresh.st_mode & 07777));
@@ -635,9 +664,11 @@ void tst_htmlreport::writtenInSteps_data()
 {
     QTest::addColumn<bool>("dbError");
     QTest::addColumn<bool>("onlyNoData");
+    // clang-format off
     QTest::newRow("report") << false << false;
     QTest::newRow("only channels without data") << false << true;
     QTest::newRow("error page") << true << false;
+    // clang-format on
 }
 
 void tst_htmlreport::writtenInSteps()

@@ -54,11 +54,13 @@ private slots:
         QTest::addColumn<char>("level");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("start") << 'i' << "Perimonitor started"
                                << "10:15:00 14.12.2026 #[Perimonitor][i] Perimonitor started#";
         QTest::newRow("error") << 'e' << "opendb: x" << "10:15:00 14.12.2026 #[Perimonitor][e] opendb: x#";
         QTest::newRow("other level stays") << 'x' << "t" << "10:15:00 14.12.2026 #[Perimonitor][x] t#";
         QTest::newRow("cyrillic") << 'w' << "Поток прерван" << "10:15:00 14.12.2026 #[Perimonitor][w] Поток прерван#";
+        // clang-format on
     }
     void lineFormat()
     {
@@ -98,9 +100,11 @@ private slots:
         QTest::addColumn<int>("oldSize");
         QTest::addColumn<int>("limitKB");
         QTest::addColumn<int>("pendingCount");
+        // clang-format off
         QTest::newRow("5 KB into 1 KB") << 5 * 1024 << 1 << 3;
         QTest::newRow("far above") << 1024 * 1024 << 2 << 10;
         QTest::newRow("just above") << 1024 << 1 << 1;
+        // clang-format on
     }
     void trimsWholeOldestLines()
     {
@@ -173,11 +177,13 @@ private slots:
     void unusablePaths_data()
     {
         QTest::addColumn<QString>("kind");
+        // clang-format off
         QTest::newRow("empty") << "empty";
         QTest::newRow("directory") << "directory";
         QTest::newRow("below a file") << "below a file";
         QTest::newRow("missing directory") << "missing directory";
         QTest::newRow("device that takes nothing") << "full";
+        // clang-format on
     }
     void unusablePaths()
     {
@@ -218,12 +224,13 @@ private slots:
 
     void messagesAreTheSix()
     {
-        const QStringList all = {QString::fromUtf8(logOpenFailed), QString::fromUtf8(logCopyOpenFailed),
+        const QStringList all = {QString::fromUtf8(logOpenFailed),    QString::fromUtf8(logCopyOpenFailed),
                                  QString::fromUtf8(logReopenFailed2), QString::fromUtf8(logCopyWriteFailed),
                                  QString::fromUtf8(logReplaceFailed), QString::fromUtf8(logReopenFailed3)};
-        QCOMPARE(all, QStringList({"Не удалось открыть файл журнала", "Не удалось открыть копию файла журнала",
-                                   "Не удалось открыть файл журнала [2]", "Ошибка при записи в копию файла журнала",
-                                   "Не удалось удалить файл журнала", "Не удалось открыть файл журнала [3]"}));
+        QCOMPARE(all, QStringList(
+                          {"Не удалось открыть файл журнала", "Не удалось открыть копию файла журнала",
+                           "Не удалось открыть файл журнала [2]", "Ошибка при записи в копию файла журнала",
+                           "Не удалось удалить файл журнала", "Не удалось открыть файл журнала [3]"}));
     }
 };
 

@@ -15,9 +15,11 @@ private slots:
     void roundTrip_data()
     {
         QTest::addColumn<QString>("secret");
+        // clang-format off
         QTest::newRow("plain") << "s3cret";
         QTest::newRow("cyrillic and signs") << "пароль; =\"'\\ #";
         QTest::newRow("long") << QString(500, QChar('p'));
+        // clang-format on
     }
     void roundTrip()
     {

@@ -94,7 +94,11 @@ void TestRefreshFaults::deadServerLoginTimeout()
     QVERIFY(::listen(silent, 4) == 0);
     QVERIFY(::getsockname(silent, reinterpret_cast<sockaddr *>(&addr), &len) == 0);
     const int port = ntohs(addr.sin_port);
-    struct Closer { int fd; ~Closer() { ::close(fd); } } closer{silent};
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{silent};
     QVERIFY(env->addDsn("silent", OdbcTestEnv::postgresDriverName(),
                         {{"Servername", "127.0.0.1"},
                          {"Port", QString::number(port)},
@@ -108,8 +112,9 @@ void TestRefreshFaults::deadServerLoginTimeout()
     QVERIFY2(r.ended, "the refresh did not end");
     QVERIFY2(ms < (loginTimeoutSeconds + 10) * 1000, qPrintable(QString::number(ms)));
     QVERIFY(r.dbError);
-    QVERIFY2(r.errorText.startsWith("opendb: Couldn't connect to database \"silent\" (connection \"zrdbase\")"),
-             qPrintable(r.errorText));
+    QVERIFY2(
+        r.errorText.startsWith("opendb: Couldn't connect to database \"silent\" (connection \"zrdbase\")"),
+        qPrintable(r.errorText));
     QVERIFY(!r.errorText.contains("secret"));
     QCOMPARE(r.log.size(), 1);
     QVERIFY(!QSqlDatabase::contains("zrdbase"));
@@ -135,7 +140,8 @@ void TestRefreshFaults::serverStoppedBetweenRefreshes()
     runRefresh(r, dsn, user, password, 2, 2);
     QVERIFY(r.ended);
     QVERIFY(r.dbError);
-    QVERIFY2(r.errorText.startsWith("opendb: Couldn't connect to database \"" + dsn + "\""), qPrintable(r.errorText));
+    QVERIFY2(r.errorText.startsWith("opendb: Couldn't connect to database \"" + dsn + "\""),
+             qPrintable(r.errorText));
     QVERIFY(r.errorQuery.isEmpty());
     QVERIFY(r.stations.isEmpty());
     QVERIFY(!QSqlDatabase::contains("zrdbase"));

@@ -24,6 +24,7 @@ void TestRefreshText::offsetText_data()
 {
     QTest::addColumn<int>("offset");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("UTC+3") << 3 * 3600 << QString("+3ч");
     QTest::newRow("UTC+5:30") << 5 * 3600 + 1800 << QString("+5ч 30м");
     QTest::newRow("UTC+5:45") << 5 * 3600 + 2700 << QString("+5ч 45м");
@@ -33,6 +34,7 @@ void TestRefreshText::offsetText_data()
     QTest::newRow("UTC") << 0 << QString("+0ч");
     QTest::newRow("UTC+14") << 14 * 3600 << QString("+14ч");
     QTest::newRow("UTC-9:30") << -(9 * 3600 + 1800) << QString("-9ч 30м");
+    // clang-format on
 }
 
 void TestRefreshText::offsetText()
@@ -52,6 +54,7 @@ void TestRefreshText::clock_data()
     const auto at = [](int y, int mo, int d, int h, int mi, int s) {
         return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
     };
+    // clang-format off
     QTest::newRow("summer") << at(2026, 7, 1, 11, 5, 9) << "11:05:09 (UTC+0ч)" << "14:05:09 (UTC+3ч)"
                             << "13:05:09 (UTC+2ч)";
     QTest::newRow("winter") << at(2026, 1, 15, 23, 59, 59) << "23:59:59 (UTC+0ч)" << "02:59:59 (UTC+3ч)"
@@ -64,6 +67,7 @@ void TestRefreshText::clock_data()
                                       << "02:30:00 (UTC+2ч)";
     QTest::newRow("repeated hour") << at(2026, 10, 25, 1, 30, 0) << "01:30:00 (UTC+0ч)" << "04:30:00 (UTC+3ч)"
                                    << "02:30:00 (UTC+1ч)";
+    // clang-format on
 }
 
 void TestRefreshText::clock()
@@ -91,6 +95,7 @@ void TestRefreshText::status_data()
     QTest::addColumn<QString>("text");
     const QString err = " <font color=red><b>(ошибка БД)</b></font>";
     const QString reading = "<font color=blue><b>Чтение из БД</b></font>";
+    // clang-format off
     QTest::newRow("reading") << true << true << 100 << false << reading;
     QTest::newRow("reading after an error") << true << true << 100 << true << reading;
     QTest::newRow("off") << false << false << 100 << false << QString("&lt; отключено &gt;");
@@ -99,6 +104,7 @@ void TestRefreshText::status_data()
     QTest::newRow("7 s left, error") << false << true << 7 << true << "00:07" + err;
     QTest::newRow("2 days left") << false << true << 2 * 86400 + 3725 << false << QString("02д 01:02:05");
     QTest::newRow("past: absolute") << false << true << -65 << false << QString("01:05");
+    // clang-format on
 }
 
 void TestRefreshText::status()
@@ -117,12 +123,14 @@ void TestRefreshText::wait_data()
     QTest::addColumn<qint64>("left");
     QTest::addColumn<int>("wait");
     const int top = std::numeric_limits<int>::max();
+    // clang-format off
     QTest::newRow("due") << qint64(0) << 0;
     QTest::newRow("overdue") << qint64(-5000) << 0;
     QTest::newRow("15 minutes") << qint64(900000) << 900000;
     QTest::newRow("one timer period") << qint64(top) << top;
     QTest::newRow("30 days") << qint64(30) * 86400 * 1000 << top;
     QTest::newRow("9999 days") << qint64(9999) * 86400 * 1000 << top;
+    // clang-format on
 }
 
 void TestRefreshText::wait()

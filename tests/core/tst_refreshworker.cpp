@@ -83,7 +83,8 @@ bool insertRows(RefreshBackend &b, const QString &dsn, const QVector<StatisRow> 
             ok = q.exec();
         }
         if (ok)
-            ok = q.prepare(QStringLiteral("insert into filelist (sta,ch,lcode,tbegin,tqty,sps) values (?,?,?,?,?,?)"));
+            ok = q.prepare(
+                QStringLiteral("insert into filelist (sta,ch,lcode,tbegin,tqty,sps) values (?,?,?,?,?,?)"));
         for (int i = 0; ok && i < files.size(); ++i) {
             const FileRow &f = files[i];
             q.addBindValue(f.sta);
@@ -117,10 +118,13 @@ QStringList describe(const QVector<StationEntry> &stations, bool withGaps = true
             for (const ChannelEntry &c : l.channels) {
                 QString line = s.sta + "|" + l.lcode + "|" + c.chan;
                 if (withGaps)
-                    line += QStringLiteral(" gaps=%1/%2").arg(c.gapCount).arg(c.gapCount >= 0 ? c.gapLength : 0.0, 0, 'f', 3);
+                    line += QStringLiteral(" gaps=%1/%2")
+                                .arg(c.gapCount)
+                                .arg(c.gapCount >= 0 ? c.gapLength : 0.0, 0, 'f', 3);
                 QStringList checks;
                 for (const CheckEntry &k : c.checks)
-                    checks << timeText(k.checktime) + " s" + QString::number(k.state) + " to " + timeText(k.maxtime);
+                    checks << timeText(k.checktime) + " s" + QString::number(k.state) + " to "
+                                  + timeText(k.maxtime);
                 lines << line + " [" + checks.join(", ") + "]";
             }
     return lines;
@@ -137,8 +141,10 @@ void TestRefreshWorker::initTestCase()
 void TestRefreshWorker::backends()
 {
     QTest::addColumn<QString>("backend");
+    // clang-format off
     QTest::newRow("sqlite") << QStringLiteral("sqlite");
     QTest::newRow("postgres") << QStringLiteral("pg");
+    // clang-format on
 }
 
 bool TestRefreshWorker::skipBackend(const QString &kind)
@@ -174,10 +180,10 @@ QString TestRefreshWorker::makeDatabase(RefreshBackend &b, const QString &hint, 
     return dsn;
 }
 
-#define BACKEND()                                                                                                \
-    QFETCH(QString, backend);                                                                                   \
-    if (skipBackend(backend))                                                                                   \
-        QSKIP("PM_PG_PORT is not set");                                                                         \
+#define BACKEND()                                                                                            \
+    QFETCH(QString, backend);                                                                                \
+    if (skipBackend(backend))                                                                                \
+        QSKIP("PM_PG_PORT is not set");                                                                      \
     RefreshBackend b(*env, backend)
 
 // Null, empty and "??" location codes, station codes that differ only in case, equal check
@@ -198,13 +204,13 @@ void TestRefreshWorker::edgeRows()
 
     const QVector<StatisRow> statis = {
         {"ABC", "BHZ", "00", t1.addSecs(-60), e1 - 60.25, t1, 1},
-        {"ABC", "BHZ", "00", t2.addSecs(-60), e1, t2, 9},  // flags & 7
-        {"ABC", "BHZ", "00", t2.addSecs(-30), e1, t2, 2},  // equal check time: stands first
-        {"ABC", "BHZ", "00", t2, e1, old, 1},              // before the period
+        {"ABC", "BHZ", "00", t2.addSecs(-60), e1, t2, 9}, // flags & 7
+        {"ABC", "BHZ", "00", t2.addSecs(-30), e1, t2, 2}, // equal check time: stands first
+        {"ABC", "BHZ", "00", t2, e1, old, 1},             // before the period
         {"abc", "BHZ", "00", QDateTime(), nullDouble(), t1, 0},
-        {"ABC", "HHZ", n, t1, e1, t1, 1},                   // null and empty location code merge
+        {"ABC", "HHZ", n, t1, e1, t1, 1}, // null and empty location code merge
         {"ABC", "HHZ", "", t2, e1, t2, 1},
-        {"ABC", "HHZ", "", t1.addSecs(-5), e1, t1, 1},     // equal to the other run's check
+        {"ABC", "HHZ", "", t1.addSecs(-5), e1, t1, 1}, // equal to the other run's check
         {"ABC", "BHZ", "??", t1, e1, t1, 1},
         {"XYZ", "BHZ", "00", t1, e1, t1, 1},
         {"XYZ", "BHN", "00", t1, e1, t1, 1},
@@ -255,14 +261,17 @@ void TestRefreshWorker::edgeRows()
     // The merged location takes the gaps of the run the database returns first.
     const QString hhzGaps = b.nullsFirst() ? "gaps=1/10.000" : "gaps=2/100.000";
     // The second run's check at t1 stands before the first run's.
-    const QString hhzChecks = b.nullsFirst()
-        ? check(t1, 1, t1.addSecs(-5)) + ", " + check(t1, 1, t1) + ", " + check(t2, 1, t2)
-        : check(t1, 1, t1) + ", " + check(t1, 1, t1.addSecs(-5)) + ", " + check(t2, 1, t2);
+    const QString hhzChecks = b.nullsFirst() ? check(t1, 1, t1.addSecs(-5)) + ", " + check(t1, 1, t1) + ", "
+                                                   + check(t2, 1, t2)
+                                             : check(t1, 1, t1) + ", " + check(t1, 1, t1.addSecs(-5)) + ", "
+                                                   + check(t2, 1, t2);
     // Rows with equal check times come in the database's order; the later one stands first.
     const QString a = check(t2, 1, t2.addSecs(-60)), z = check(t2, 2, t2.addSecs(-30));
     QStringList got = describe(r.stations);
-    const QString bhz1 = "ABC|00|BHZ gaps=1/600.000 [" + check(t1, 1, t1.addSecs(-60)) + ", " + z + ", " + a + "]";
-    const QString bhz2 = "ABC|00|BHZ gaps=1/600.000 [" + check(t1, 1, t1.addSecs(-60)) + ", " + a + ", " + z + "]";
+    const QString bhz1 = "ABC|00|BHZ gaps=1/600.000 [" + check(t1, 1, t1.addSecs(-60)) + ", " + z + ", " + a
+                         + "]";
+    const QString bhz2 = "ABC|00|BHZ gaps=1/600.000 [" + check(t1, 1, t1.addSecs(-60)) + ", " + a + ", " + z
+                         + "]";
     if (got.value(1) == bhz2)
         got[1] = bhz1;
     const QStringList expected = {
@@ -304,10 +313,9 @@ void TestRefreshWorker::wholeTable()
         {"ST2", "BHZ", "00", first, F, first, 1}, // the smallest check time, of another station
     };
     const QVector<FileRow> files = {
-        {"ST1", "BHZ", "00", F - 10, 5, 1.0},   // ends before the start: not read
-        {"ST1", "BHZ", "00", F + 40, 10, 1.0},  // 40 s after the start
-        {"ST1", "BHZ", "00", F + 50, 10, 1.0},
-        {"ST1", "BHZ", "00", F + 70, 10, 1.0},  // 9 s gap
+        {"ST1", "BHZ", "00", F - 10, 5, 1.0},  // ends before the start: not read
+        {"ST1", "BHZ", "00", F + 40, 10, 1.0}, // 40 s after the start
+        {"ST1", "BHZ", "00", F + 50, 10, 1.0},   {"ST1", "BHZ", "00", F + 70, 10, 1.0}, // 9 s gap
         {"ST2", "BHZ", "00", F - 100, 200, 1.0},
     };
     QString error;
@@ -421,7 +429,8 @@ void TestRefreshWorker::generatedArchive()
                     found = true;
                     const ArchiveGaps g = gen.expectedGaps(a, startSeconds);
                     const QString what = s.sta + "/" + l.lcode + "/" + c.chan;
-                    QVERIFY2(c.gapCount == g.count, qPrintable(what + QString(" %1 %2").arg(c.gapCount).arg(g.count)));
+                    QVERIFY2(c.gapCount == g.count,
+                             qPrintable(what + QString(" %1 %2").arg(c.gapCount).arg(g.count)));
                     if (g.count > 0)
                         QVERIFY2(std::fabs(c.gapLength - g.length) < 1e-3, qPrintable(what));
                     int inPeriod = 0;
@@ -443,14 +452,18 @@ void TestRefreshWorker::failures_data()
     QTest::addColumn<int>("unit");
     for (const char *be : {"sqlite", "pg"}) {
         const QString kind = QString::fromLatin1(be);
+        // clang-format off
         QTest::addRow("%s: no data source", be) << kind << "nosource" << 2;
         QTest::addRow("%s: unknown data source", be) << kind << "unknown" << 2;
         QTest::addRow("%s: no table statis", be) << kind << "nostatis" << 2;
         QTest::addRow("%s: no table statis, whole table", be) << kind << "nostatis" << 0;
         QTest::addRow("%s: no table filelist", be) << kind << "nofilelist" << 2;
         QTest::addRow("%s: no table filelist, whole table", be) << kind << "nofilelist" << 0;
+        // clang-format on
     }
+    // clang-format off
     QTest::addRow("pg: wrong password") << "pg" << "password" << 2;
+    // clang-format on
 }
 
 void TestRefreshWorker::failures()
@@ -467,8 +480,8 @@ void TestRefreshWorker::failures()
         QVERIFY(!dsn.isEmpty());
         QString error;
         const QDateTime t = QDateTime::currentDateTimeUtc().addSecs(-600);
-        QVERIFY2(insertRows(b, dsn, {{"ST1", "BHZ", "00", t, 1.0, t, 1}, {"ST1", "BHN", "00", t, 1.0, t, 1}}, {},
-                            &error),
+        QVERIFY2(insertRows(b, dsn, {{"ST1", "BHZ", "00", t, 1.0, t, 1}, {"ST1", "BHN", "00", t, 1.0, t, 1}},
+                            {}, &error),
                  qPrintable(error));
         const QString table = kind == "nostatis" ? "statis" : kind == "nofilelist" ? "filelist" : QString();
         if (!table.isEmpty()) {
@@ -494,10 +507,11 @@ void TestRefreshWorker::failures()
     for (const auto &line : r.log)
         QCOMPARE(line.second, 'e');
 
-    const QString rowStatement = unit == 0
-        ? "select sta,chan,lcode,maxtime,maxitime,checktime,flags from statis order by sta,lcode,chan,checktime"
-        : "select sta,chan,lcode,maxtime,maxitime,checktime,flags from statis where checktime>=:checktime "
-          "order by sta,lcode,chan,checktime";
+    const QString rowStatement = unit == 0 ? "select sta,chan,lcode,maxtime,maxitime,checktime,flags from "
+                                             "statis order by sta,lcode,chan,checktime"
+                                           : "select sta,chan,lcode,maxtime,maxitime,checktime,flags from "
+                                             "statis where checktime>=:checktime "
+                                             "order by sta,lcode,chan,checktime";
     if (kind == "nosource") {
         QCOMPARE(r.errorText, QString("opendb: ODBC data source is not specified"));
         QCOMPARE(r.errorQuery, QString());

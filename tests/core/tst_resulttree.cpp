@@ -25,6 +25,7 @@ void TestResultTree::codes_data()
     QTest::addColumn<QList<int>>("indexes");
     QTest::addColumn<QStringList>("stored");
 
+    // clang-format off
     QTest::newRow("new codes append in order")
         << QStringList{"ZZ", "AA", "MM"} << QList<int>{0, 1, 2} << QStringList{"ZZ", "AA", "MM"};
     QTest::newRow("a known code finds its entry")
@@ -35,6 +36,7 @@ void TestResultTree::codes_data()
         << QStringList{"AB", "AB ", " AB", "AB"} << QList<int>{0, 1, 2, 0} << QStringList{"AB", "AB ", " AB"};
     QTest::newRow("empty code is a code")
         << QStringList{"", "X", ""} << QList<int>{0, 1, 0} << QStringList{"", "X"};
+    // clang-format on
 }
 
 // The same rules hold on every level; each level is checked with the same sequence.
@@ -115,6 +117,7 @@ void TestResultTree::checks_data()
     QTest::addColumn<QList<int>>("returned");
     QTest::addColumn<QList<int>>("order");
 
+    // clang-format off
     QTest::newRow("ascending appends") << QList<int>{0, 15, 30} << QList<int>{0, 1, 2} << QList<int>{0, 1, 2};
     QTest::newRow("unordered still appends") << QList<int>{30, 0, 15} << QList<int>{0, 1, 2} << QList<int>{0, 1, 2};
     QTest::newRow("equal pair: later row first")
@@ -125,6 +128,7 @@ void TestResultTree::checks_data()
         << QList<int>{0, 15, 0} << QList<int>{0, 1, 0} << QList<int>{2, 0, 1};
     QTest::newRow("equal after others keeps the rest in place")
         << QList<int>{0, 15, 30, 15, 45} << QList<int>{0, 1, 2, 1, 4} << QList<int>{0, 3, 1, 2, 4};
+    // clang-format on
 }
 
 void TestResultTree::checks()
@@ -193,6 +197,7 @@ void TestResultTree::filing_data()
     QTest::addColumn<QString>("tree");
     QTest::addColumn<QString>("newChannels"); // per row: 1 when the row appended its channel
 
+    // clang-format off
     QTest::newRow("query order, one channel")
         << QStringList{"A|00|BHZ|0", "A|00|BHZ|15", "A|00|BHZ|30"} << "A/00/BHZ:0,1,2" << "100";
     QTest::newRow("query order, channels and stations")
@@ -229,6 +234,7 @@ void TestResultTree::filing_data()
     QTest::newRow("invalid moment first")
         << QStringList{"A|00|BHZ|x", "A|00|BHZ|10", "A|00|BHZ|10"} << "A/00/BHZ:0,2,1" << "100";
     QTest::newRow("no rows") << QStringList{} << "" << "";
+    // clang-format on
 }
 
 // The filer's shortcuts (codes looked up only when they change, a later moment appended

@@ -34,6 +34,7 @@ void TestStartup::twentyFourHours_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("result");
+    // clang-format off
     QTest::newRow("h:mm:ss") << "h:mm:ss" << "HH:mm:ss";
     QTest::newRow("H:mm") << "H:mm" << "HH:mm";
     QTest::newRow("hh:mm") << "hh:mm" << "HH:mm";
@@ -46,6 +47,7 @@ void TestStartup::twentyFourHours_data()
     QTest::newRow("mixed case run") << "hH:mm" << "HH:mm";
     QTest::newRow("no hours") << "mm:ss" << "mm:ss";
     QTest::newRow("empty") << "" << "";
+    // clang-format on
 }
 
 void TestStartup::twentyFourHours()

@@ -53,12 +53,14 @@ void tst_viewrules::stateColours_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("colour");
     QTest::addColumn<int>("text");
+    // clang-format off
     QTest::newRow("0 no data") << 0 << "#ff0000" << int(Qt::white);
     QTest::newRow("1 data present") << 1 << "#00ff00" << int(Qt::black);
     QTest::newRow("2 data error") << 2 << "#00ffff" << int(Qt::black);
     QTest::newRow("7 data error") << 7 << "#00ffff" << int(Qt::black);
     QTest::newRow("8 outside the range") << 8 << "#00ffff" << int(Qt::black);
     QTest::newRow("-1 outside the range") << -1 << "#00ffff" << int(Qt::black);
+    // clang-format on
 }
 
 void tst_viewrules::stateColours()
@@ -79,8 +81,7 @@ void tst_viewrules::channelColour_data()
     QTest::addColumn<QString>("colour");
     QTest::addColumn<int>("text");
 
-    const QString green = "#00ff00", yellow = "#ffff00", red = "#ff0000", azure = "#00ffff",
-                  gray = "#c0c0c0";
+    const QString green = "#00ff00", yellow = "#ffff00", red = "#ff0000", azure = "#00ffff", gray = "#c0c0c0";
     const int black = Qt::black, white = Qt::white;
     struct Row
     {
@@ -102,10 +103,12 @@ void tst_viewrules::channelColour_data()
     auto textOf = [&](const QString &c) { return c == red ? white : black; };
     for (const Row &r : rows) {
         for (int view = 0; view < 2; ++view) {
+            // clang-format off
             QTest::addRow("%s, view %d, choice 0", r.name, view)
                 << r.states << view << 0 << r.lastColour[view] << textOf(r.lastColour[view]);
             QTest::addRow("%s, view %d, choice 1", r.name, view)
                 << r.states << view << 1 << r.mixedColour[view] << textOf(r.mixedColour[view]);
+            // clang-format on
         }
     }
 }
@@ -126,10 +129,12 @@ void tst_viewrules::textColourFlipsAtLuminance115_data()
 {
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<int>("text");
+    // clang-format off
     QTest::newRow("grey 114") << QColor(114, 114, 114) << int(Qt::white);
     QTest::newRow("grey 115") << QColor(115, 115, 115) << int(Qt::black);
     QTest::newRow("dark blue") << QColor(0, 0, 128) << int(Qt::white);
     QTest::newRow("white") << QColor(255, 255, 255) << int(Qt::black);
+    // clang-format on
 }
 
 // Every swatch's text colour follows the swatch's own colour, wherever it is used.
@@ -151,12 +156,14 @@ void tst_viewrules::gapTexts_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<double>("length");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("no gaps") << 0 << 0.0 << "разрывов: 0";
     QTest::newRow("no period start") << -1 << 0.0 << "в FILELIST нет данных за период";
     QTest::newRow("no files") << -2 << 12.0 << "в FILELIST нет данных за период";
     QTest::newRow("three gaps") << 3 << 3725.0 << "разрывов: 3, общ. длина: 01:02:05";
     QTest::newRow("rounded length") << 1 << 59.5 << "разрывов: 1, общ. длина: 01:00";
     QTest::newRow("days") << 12 << 90061.0 << "разрывов: 12, общ. длина: 01д 01:01:01";
+    // clang-format on
 }
 
 void tst_viewrules::gapTexts()
@@ -184,6 +191,7 @@ void tst_viewrules::checkTexts_data()
     const QDateTime sameDay = utc(2026, 12, 14, 10, 14, 59);
     const QDateTime dayBefore = utc(2026, 12, 13, 23, 59, 58);
     const double epochSameDay = 1797243299.5; // fraction .5
+    // clang-format off
     QTest::newRow("same date")
         << t << sameDay << epochSameDay << false
         << (ru ? "14.12.2026 10:15 (до 10:14.5)" : "14 Dec 2026 10:15:00 (до 10:14:59.5)");
@@ -201,15 +209,20 @@ void tst_viewrules::checkTexts_data()
         << (ru ? "14.12.2026 10:15 (волн. форм нет)" : "14 Dec 2026 10:15:00 (волн. форм нет)");
     QTest::newRow("no waveform data, time only")
         << t << QDateTime() << 0.0 << true << (ru ? "10:15 (волн. форм нет)" : "10:15:00 (волн. форм нет)");
+    // clang-format on
     // UTC-labelled times show their own fields, also where the local clock skips the hour.
+    // clang-format off
     QTest::newRow("in the local daylight-saving gap")
         << utc(2026, 3, 29, 2, 30, 0) << utc(2026, 3, 29, 2, 29, 59) << 1774751399.5 << false
         << (ru ? "29.03.2026 02:30 (до 02:29.5)" : "29 Mar 2026 02:30:00 (до 02:29:59.5)");
+    // clang-format on
     // 1.77e9 + .1 is held as ...0999999: the tenths digit is 0.
+    // clang-format off
     QTest::newRow("tenths of a stored .1")
         << t << sameDay << 1770000000.1 << true << (ru ? "10:15 (до 10:14.0)" : "10:15:00 (до 10:14:59.0)");
     QTest::newRow("tenths .96")
         << t << sameDay << 1797243299.96 << true << (ru ? "10:15 (до 10:14.9)" : "10:15:00 (до 10:14:59.9)");
+    // clang-format on
 }
 
 void tst_viewrules::checkTexts()
@@ -238,11 +251,13 @@ void tst_viewrules::treeLines_data()
     QTest::addColumn<QString>("chan");
     QTest::addColumn<QString>("lcode");
     QTest::addColumn<QString>("line");
+    // clang-format off
     QTest::newRow("short codes") << "ARU" << "BHZ" << "00" << "ARU    : BHZ   : 00   (разрывов: 0)";
     QTest::newRow("empty location is NULL") << "OBN" << "HHE" << "" << "OBN    : HHE   : NULL (разрывов: 0)";
     QTest::newRow("full widths") << "ABCDEF" << "LHZ01" << "1234" << "ABCDEF : LHZ01 : 1234 (разрывов: 0)";
     QTest::newRow("long station pushes right")
         << "ABCDEFG" << "BHZ" << "00" << "ABCDEFG : BHZ   : 00   (разрывов: 0)";
+    // clang-format on
 }
 
 void tst_viewrules::treeLines()

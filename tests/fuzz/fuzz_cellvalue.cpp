@@ -14,10 +14,9 @@
 
 namespace {
 
-const QVariant::Type types[] = {QVariant::Int,      QVariant::UInt,   QVariant::LongLong,
-                                QVariant::ULongLong, QVariant::Double, QVariant::String,
-                                QVariant::Date,     QVariant::Time,   QVariant::DateTime,
-                                QVariant::Bool,     QVariant::ByteArray};
+const QVariant::Type types[] = {QVariant::Int,      QVariant::UInt,   QVariant::LongLong, QVariant::ULongLong,
+                                QVariant::Double,   QVariant::String, QVariant::Date,     QVariant::Time,
+                                QVariant::DateTime, QVariant::Bool,   QVariant::ByteArray};
 
 bool isInteger(QVariant::Type type)
 {
@@ -58,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString what = QStringLiteral("\"%1\" as %2%3 gave %4 (%5)")
                              .arg(text, QLatin1String(QVariant::typeToName(int(type))),
-                                  roundReals ? QStringLiteral(" with rounding") : QString(),
-                                  value.toString(), QLatin1String(value.typeName()));
+                                  roundReals ? QStringLiteral(" with rounding") : QString(), value.toString(),
+                                  QLatin1String(value.typeName()));
     switch (type) {
     case QVariant::Date:
         FUZZ_EXPECT(value.toDate().isValid(), what);

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QByteArray inPlace = bytes;
         const bool foundInPlace = cp866 ? detectCp866InPlace(inPlace, convert, threshold)
                                         : detectCp1251InPlace(inPlace, convert, threshold);
-        const QString what = QStringLiteral("%1, threshold %2").arg(cp866 ? "cp866" : "cp1251").arg(threshold);
+        const QString what =
+            QStringLiteral("%1, threshold %2").arg(cp866 ? "cp866" : "cp1251").arg(threshold);
         FUZZ_EXPECT(found == foundInPlace && out == inPlace, what);
         FUZZ_EXPECT(out.size() == bytes.size(), what);
         if (!found || !convert)

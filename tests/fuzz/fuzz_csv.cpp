@@ -15,8 +15,8 @@
 
 namespace {
 
-const QVariant::Type types[] = {QVariant::Int,  QVariant::UInt, QVariant::LongLong, QVariant::ULongLong,
-                                QVariant::Double, QVariant::Date, QVariant::Time, QVariant::DateTime,
+const QVariant::Type types[] = {QVariant::Int,    QVariant::UInt,     QVariant::LongLong, QVariant::ULongLong,
+                                QVariant::Double, QVariant::Date,     QVariant::Time,     QVariant::DateTime,
                                 QVariant::String, QVariant::ByteArray};
 
 bool isNumber(QVariant::Type type)
@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const QString what = QStringLiteral("\"%1\" as %2: %3")
                                      .arg(field, QLatin1String(QVariant::typeToName(int(type))), error);
             if (!ok) {
-                FUZZ_EXPECT(!error.isEmpty() && error.endsWith(QLatin1Char('"') + field + QLatin1Char('"')), what);
+                FUZZ_EXPECT(!error.isEmpty() && error.endsWith(QLatin1Char('"') + field + QLatin1Char('"')),
+                            what);
                 continue;
             }
             FUZZ_EXPECT(error.isEmpty(), what);

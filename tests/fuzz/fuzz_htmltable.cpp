@@ -20,13 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int count = parseHtmlTable(html, grid, cells);
 
     FUZZ_EXPECT(count >= 0, QString::number(count));
-    FUZZ_EXPECT(cells.size() <= count,
-                QStringLiteral("%1 texts for %2 cells").arg(cells.size()).arg(count));
+    FUZZ_EXPECT(cells.size() <= count, QStringLiteral("%1 texts for %2 cells").arg(cells.size()).arg(count));
     const int width = grid.isEmpty() ? 0 : grid.first().size();
     FUZZ_EXPECT(qint64(grid.size()) * width <= gridBound,
                 QStringLiteral("grid of %1 x %2").arg(grid.size()).arg(width));
     for (const QVector<int> &row : qAsConst(grid)) {
-        FUZZ_EXPECT(row.size() == width, QStringLiteral("a row of %1 in a grid %2 wide").arg(row.size()).arg(width));
+        FUZZ_EXPECT(row.size() == width,
+                    QStringLiteral("a row of %1 in a grid %2 wide").arg(row.size()).arg(width));
         for (const int n : row)
             FUZZ_EXPECT(n >= 0 && n <= count, QStringLiteral("cell %1 of %2").arg(n).arg(count));
     }

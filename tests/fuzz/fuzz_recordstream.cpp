@@ -59,10 +59,10 @@ private:
 };
 
 // Column types: the supported ones and one that is not.
-const QVariant::Type types[] = {QVariant::Bool,   QVariant::Int,       QVariant::UInt,
+const QVariant::Type types[] = {QVariant::Bool,     QVariant::Int,       QVariant::UInt,
                                 QVariant::LongLong, QVariant::ULongLong, QVariant::Double,
-                                QVariant::String, QVariant::ByteArray, QVariant::Date,
-                                QVariant::Time,   QVariant::DateTime,  QVariant::Point};
+                                QVariant::String,   QVariant::ByteArray, QVariant::Date,
+                                QVariant::Time,     QVariant::DateTime,  QVariant::Point};
 
 // What one field read gave: ok, the text or variant, and the stream position after it.
 struct FieldRead
@@ -134,10 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool okRandom = false, okPipe = false;
     QSqlRecord recRandom, recPipe;
     QVector<FieldRead> textsRandom, textsPipe, varsRandom, varsPipe;
-    readAll([&] { return std::make_unique<Buffer>(bytes); }, layout, utf8, okRandom, recRandom,
-            textsRandom, varsRandom);
-    readAll([&] { return std::make_unique<PipeLike>(bytes); }, layout, utf8, okPipe, recPipe,
-            textsPipe, varsPipe);
+    readAll([&] { return std::make_unique<Buffer>(bytes); }, layout, utf8, okRandom, recRandom, textsRandom,
+            varsRandom);
+    readAll([&] { return std::make_unique<PipeLike>(bytes); }, layout, utf8, okPipe, recPipe, textsPipe,
+            varsPipe);
 
     FUZZ_EXPECT(okRandom == okPipe, QStringLiteral("ReadRecStream differs between the devices"));
     FUZZ_EXPECT(textsRandom.size() == varsRandom.size(), QStringLiteral("readers stop at different fields"));
@@ -155,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (t.ok) {
             FUZZ_EXPECT(t.end == v.end, where + QStringLiteral(": the readers end it at different places"));
             FUZZ_EXPECT(t.end == textsPipe.at(i).end && v.end == varsPipe.at(i).end, where);
-            FUZZ_EXPECT(v.value.isValid() || t.text.isEmpty(), where + QStringLiteral(": a null with a text"));
+            FUZZ_EXPECT(v.value.isValid() || t.text.isEmpty(),
+                        where + QStringLiteral(": a null with a text"));
         }
         allOk = allOk && t.ok;
     }
@@ -164,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int i = 0; i < layout.size(); ++i) {
             const QVariant &v = varsRandom.at(i).value;
             // A value that reads as an invalid date or time is a null field of the record.
-            FUZZ_EXPECT(recRandom.isNull(i) == (!v.isValid() || v.isNull()), QStringLiteral("record field %1").arg(i));
+            FUZZ_EXPECT(recRandom.isNull(i) == (!v.isValid() || v.isNull()),
+                        QStringLiteral("record field %1").arg(i));
             if (v.isValid())
                 FUZZ_EXPECT(sameValue(recRandom.value(i), v) && sameValue(recPipe.value(i), v),
                             QStringLiteral("record field %1").arg(i));

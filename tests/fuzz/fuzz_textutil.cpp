@@ -10,7 +10,8 @@ namespace {
 const char *const delimiterSets[] = {" ", ";", " ,;", " \t\r\n", "=", "", ";;", "\"|"};
 const char *const quoteSets[] = {"", "\"", "\"'", "'", ";", "\"\""};
 
-template <typename T, size_t N> const T &pick(const T (&list)[N], uint8_t b)
+template <typename T, size_t N>
+const T &pick(const T (&list)[N], uint8_t b)
 {
     return list[b % N];
 }
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QString run;
         tokens << nextToken(text, length, pos, delimiters, quotes, &run);
         FUZZ_EXPECT(pos == -1 || pos > before, QStringLiteral("position %1 after %2").arg(pos).arg(before));
-        FUZZ_EXPECT(++steps <= length + 1, QStringLiteral("%1 steps over %2 characters").arg(steps).arg(length));
+        FUZZ_EXPECT(++steps <= length + 1,
+                    QStringLiteral("%1 steps over %2 characters").arg(steps).arg(length));
         for (const QChar c : qAsConst(run))
             FUZZ_EXPECT(delimiters.contains(c), QStringLiteral("run character %1").arg(c.unicode()));
     }
@@ -63,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QVector<QString> splitTokens, runs;
     splitTokensAndRuns(text, delimiters, quotes, splitTokens, runs);
-    FUZZ_EXPECT(splitTokens.size() == runs.size(), QStringLiteral("%1 tokens, %2 runs").arg(splitTokens.size()).arg(runs.size()));
+    FUZZ_EXPECT(splitTokens.size() == runs.size(),
+                QStringLiteral("%1 tokens, %2 runs").arg(splitTokens.size()).arg(runs.size()));
 
     for (const bool upper : {false, true}) {
         QVector<QString> pairs;

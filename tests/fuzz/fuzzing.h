@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 // Ends the process with what was expected when condition is false.
-#define FUZZ_EXPECT(condition, what)                                                              \
-    do {                                                                                           \
-        if (!(condition))                                                                          \
-            fuzzFailure(__FILE__, __LINE__, #condition, what);                                     \
+#define FUZZ_EXPECT(condition, what)                                                                         \
+    do {                                                                                                     \
+        if (!(condition))                                                                                    \
+            fuzzFailure(__FILE__, __LINE__, #condition, what);                                               \
     } while (false)
 
 [[noreturn]] void fuzzFailure(const char *file, int line, const char *condition, const QString &what);
@@ -31,7 +31,10 @@ public:
     uint8_t byte() { return pos < size ? data[pos++] : 0; }
     bool flag() { return byte() & 1; }
     int number(int limit) { return limit > 0 ? byte() % limit : 0; }
-    QByteArray rest() const { return QByteArray(reinterpret_cast<const char *>(data + pos), int(size - pos)); }
+    QByteArray rest() const
+    {
+        return QByteArray(reinterpret_cast<const char *>(data + pos), int(size - pos));
+    }
     size_t left() const { return size - pos; }
 
 private:

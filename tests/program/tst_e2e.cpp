@@ -82,25 +82,29 @@ private slots:
 
         // One table row per channel: colour cell, station, channel, location, gap text.
         QRegularExpression row(QStringLiteral(
-            "<td bgcolor=(#[0-9a-f]{6})>[^\\n]*</td>\\s*<td><b>([^&<]*)&nbsp;:</td>\\s*<td>([^&<]*)&nbsp;:</td>"
+            "<td "
+            "bgcolor=(#[0-9a-f]{6})>[^\\n]*</td>\\s*<td><b>([^&<]*)&nbsp;:</td>\\s*<td>([^&<]*)&nbsp;:</td>"
             "\\s*<td>([^<]*)</td>\\s*<td>(?:<a href=\"[^\"]*\">)?([^<]*)"));
         QHash<QString, QPair<QString, QString>> shown;
         for (auto it = row.globalMatch(page); it.hasNext();) {
             const auto m = it.next();
-            shown.insert(m.captured(2) + "|" + m.captured(3) + "|" + m.captured(4), {m.captured(1), m.captured(5)});
+            shown.insert(m.captured(2) + "|" + m.captured(3) + "|" + m.captured(4),
+                         {m.captured(1), m.captured(5)});
         }
         const auto channels = gen.channels();
         QCOMPARE(shown.size(), channels.size());
         int withGaps = 0;
         for (const ArchiveChannel &c : channels) {
-            const QString key = c.sta + "|" + c.chan + "|" + (c.lcode.isEmpty() ? QStringLiteral("NULL") : c.lcode);
+            const QString key = c.sta + "|" + c.chan + "|"
+                                + (c.lcode.isEmpty() ? QStringLiteral("NULL") : c.lcode);
             QVERIFY2(shown.contains(key), qPrintable(key));
             const ArchiveGaps g = gen.expectedGaps(c, periodStart);
             const QString text = shown.value(key).second;
             if (g.count == -2) {
                 QCOMPARE(text, QStringLiteral("в FILELIST нет данных за период"));
             } else {
-                QVERIFY2(text.startsWith(QStringLiteral("разрывов: %1").arg(g.count)), qPrintable(key + ": " + text));
+                QVERIFY2(text.startsWith(QStringLiteral("разрывов: %1").arg(g.count)),
+                         qPrintable(key + ": " + text));
                 withGaps += g.count > 0;
             }
             // Last-check view, "yellow when mixed": the last check's colour, or yellow when it
@@ -114,9 +118,11 @@ private slots:
                 last = k.flags & 7;
             }
             const QString expectedColour = last != first ? QStringLiteral("#ffff00")
-                                         : last == 0 ? QStringLiteral("#ff0000")
-                                         : last == 1 ? QStringLiteral("#00ff00") : QStringLiteral("#00ffff");
-            QVERIFY2(shown.value(key).first == expectedColour, qPrintable(key + ": " + shown.value(key).first));
+                                           : last == 0   ? QStringLiteral("#ff0000")
+                                           : last == 1   ? QStringLiteral("#00ff00")
+                                                         : QStringLiteral("#00ffff");
+            QVERIFY2(shown.value(key).first == expectedColour,
+                     qPrintable(key + ": " + shown.value(key).first));
         }
         QVERIFY(withGaps > 0);
 
@@ -140,7 +146,8 @@ private slots:
 
         QFile log(dir.path("Perimonitor.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
-        const QStringList lines = QTextCodec::codecForName("windows-1251")->toUnicode(log.readAll())
+        const QStringList lines = QTextCodec::codecForName("windows-1251")
+                                      ->toUnicode(log.readAll())
                                       .split('\n', Qt::SkipEmptyParts);
         QVERIFY(!lines.isEmpty());
         QVERIFY2(lines.last().trimmed().endsWith(QStringLiteral("#[Perimonitor][i] Perimonitor closed#")),

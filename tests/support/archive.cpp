@@ -12,43 +12,42 @@
 namespace {
 
 // Both dialects share the schema; only the name of the double type differs (%1).
-const char* const kSchema =
-    "create table statis (\n"
-    "  sta varchar(10) not null,\n"
-    "  chan varchar(10) not null,\n"
-    "  lcode varchar(4),\n"
-    "  maxtime timestamp,\n"
-    "  maxitime %1,\n"
-    "  checktime timestamp not null,\n"
-    "  flags integer not null\n"
-    ");\n"
-    "create index statis_checktime on statis (checktime);\n"
-    "create index statis_channel on statis (sta, lcode, chan, checktime);\n"
-    "create table filelist (\n"
-    "  sta varchar(10) not null,\n"
-    "  ch varchar(10) not null,\n"
-    "  lcode varchar(4),\n"
-    "  tbegin %1 not null,\n"
-    "  tqty %1 not null,\n"
-    "  sps %1\n"
-    ");\n"
-    "create index filelist_channel on filelist (sta, ch, lcode, tbegin);\n";
+const char *const kSchema = "create table statis (\n"
+                            "  sta varchar(10) not null,\n"
+                            "  chan varchar(10) not null,\n"
+                            "  lcode varchar(4),\n"
+                            "  maxtime timestamp,\n"
+                            "  maxitime %1,\n"
+                            "  checktime timestamp not null,\n"
+                            "  flags integer not null\n"
+                            ");\n"
+                            "create index statis_checktime on statis (checktime);\n"
+                            "create index statis_channel on statis (sta, lcode, chan, checktime);\n"
+                            "create table filelist (\n"
+                            "  sta varchar(10) not null,\n"
+                            "  ch varchar(10) not null,\n"
+                            "  lcode varchar(4),\n"
+                            "  tbegin %1 not null,\n"
+                            "  tqty %1 not null,\n"
+                            "  sps %1\n"
+                            ");\n"
+                            "create index filelist_channel on filelist (sta, ch, lcode, tbegin);\n";
 
-const char* const kChannelCodes[] = {"BHZ", "BHN", "BHE", "HHZ", "HHN", "HHE", "LHZ", "LHN", "LHE"};
+const char *const kChannelCodes[] = {"BHZ", "BHN", "BHE", "HHZ", "HHN", "HHE", "LHZ", "LHN", "LHE"};
 
-QVariant textValue(const QString& s)
+QVariant textValue(const QString &s)
 {
     return s.isNull() ? QVariant(QVariant::String) : QVariant(s);
 }
 
-QVariant timeValue(const QDateTime& t, ArchiveDialect dialect)
+QVariant timeValue(const QDateTime &t, ArchiveDialect dialect)
 {
     if (!t.isValid())
         return dialect == ArchiveDialect::Sqlite ? QVariant(QVariant::String) : QVariant(QVariant::DateTime);
     return dialect == ArchiveDialect::Sqlite ? QVariant(archiveTimeText(t)) : QVariant(t);
 }
 
-bool fail(QString* error, const QString& what, const QSqlError& e)
+bool fail(QString *error, const QString &what, const QSqlError &e)
 {
     if (error)
         *error = what + QStringLiteral(": ") + e.text();
@@ -59,26 +58,26 @@ bool fail(QString* error, const QString& what, const QSqlError& e)
 
 QString archiveSchemaSql(ArchiveDialect dialect)
 {
-    return QString::fromLatin1(kSchema).arg(dialect == ArchiveDialect::Sqlite ? QStringLiteral("double")
-                                                                          : QStringLiteral("double precision"));
+    return QString::fromLatin1(kSchema).arg(
+        dialect == ArchiveDialect::Sqlite ? QStringLiteral("double") : QStringLiteral("double precision"));
 }
 
-bool createArchiveSchema(QSqlDatabase db, ArchiveDialect dialect, QString* error)
+bool createArchiveSchema(QSqlDatabase db, ArchiveDialect dialect, QString *error)
 {
     return runSqlScript(db, archiveSchemaSql(dialect), error);
 }
 
-QString archiveTimeText(const QDateTime& t)
+QString archiveTimeText(const QDateTime &t)
 {
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
-double archiveEpochSeconds(const QDateTime& utc)
+double archiveEpochSeconds(const QDateTime &utc)
 {
     return utc.toMSecsSinceEpoch() / 1000.0;
 }
 
-ArchiveGenerator::ArchiveGenerator(const ArchiveSpec& layout) : m_spec(layout)
+ArchiveGenerator::ArchiveGenerator(const ArchiveSpec &layout) : m_spec(layout)
 {
     m_spec.end = m_spec.end.toUTC();
     if (m_spec.checkSeconds <= 0)
@@ -105,18 +104,17 @@ QVector<ArchiveChannel> ArchiveGenerator::channels() const
     QStringList chans = m_spec.channelCodes;
     if (chans.isEmpty())
         for (int c = 0; c < m_spec.channels; ++c)
-            chans << (c < 9 ? QString::fromLatin1(kChannelCodes[c]) : QStringLiteral("C%1").arg(c, 2, 10, QLatin1Char('0')));
+            chans << (c < 9 ? QString::fromLatin1(kChannelCodes[c])
+                            : QStringLiteral("C%1").arg(c, 2, 10, QLatin1Char('0')));
     int index = 0;
     const int n = m_spec.stations;
-    const auto special = [&](int s, int which) {
-        return m_spec.specialsOnce ? s == which % n : true;
-    };
+    const auto special = [&](int s, int which) { return m_spec.specialsOnce ? s == which % n : true; };
     for (int s = 0; s < n; ++s) {
         const QString sta = QStringLiteral("S%1").arg(s + 1, 3, 10, QLatin1Char('0'));
         for (int l = 0; l < lcodes.size(); ++l) {
             if (m_spec.locationPerStation && l != s % lcodes.size())
                 continue;
-            for (const QString& chan : chans)
+            for (const QString &chan : chans)
                 out.append({sta, lcodes.at(l), chan, ArchiveChannel::Regular, index++});
             if (l != (m_spec.locationPerStation ? s % lcodes.size() : 0))
                 continue;
@@ -131,7 +129,7 @@ QVector<ArchiveChannel> ArchiveGenerator::channels() const
     return out;
 }
 
-double ArchiveGenerator::stopSeconds(const ArchiveChannel& channel) const
+double ArchiveGenerator::stopSeconds(const ArchiveChannel &channel) const
 {
     const double end = archiveEpochSeconds(m_spec.end);
     return channel.kind == ArchiveChannel::Stopped ? end - m_spec.stoppedHours * 3600.0 : end;
@@ -142,12 +140,12 @@ qint64 ArchiveGenerator::firstSlot() const
     return qint64(std::floor(archiveEpochSeconds(spanStart()) / m_spec.fileSeconds)) - 1;
 }
 
-qint64 ArchiveGenerator::lastSlot(const ArchiveChannel& channel) const
+qint64 ArchiveGenerator::lastSlot(const ArchiveChannel &channel) const
 {
     return qint64(std::floor(stopSeconds(channel) / m_spec.fileSeconds)) - 1;
 }
 
-bool ArchiveGenerator::slotMissing(const ArchiveChannel& channel, qint64 slot) const
+bool ArchiveGenerator::slotMissing(const ArchiveChannel &channel, qint64 slot) const
 {
     if (channel.kind == ArchiveChannel::NoFiles)
         return true;
@@ -156,7 +154,7 @@ bool ArchiveGenerator::slotMissing(const ArchiveChannel& channel, qint64 slot) c
     return m_spec.gapEvery >= 2 && (slot + channel.index) % m_spec.gapEvery == 0;
 }
 
-QVector<ArchiveCheck> ArchiveGenerator::checks(const ArchiveChannel& channel) const
+QVector<ArchiveCheck> ArchiveGenerator::checks(const ArchiveChannel &channel) const
 {
     QVector<ArchiveCheck> out;
     const QDateTime start = spanStart();
@@ -195,7 +193,7 @@ QVector<ArchiveCheck> ArchiveGenerator::checks(const ArchiveChannel& channel) co
     return out;
 }
 
-QVector<ArchiveFile> ArchiveGenerator::files(const ArchiveChannel& channel) const
+QVector<ArchiveFile> ArchiveGenerator::files(const ArchiveChannel &channel) const
 {
     QVector<ArchiveFile> out;
     if (channel.kind == ArchiveChannel::NoFiles)
@@ -216,7 +214,7 @@ QVector<ArchiveFile> ArchiveGenerator::files(const ArchiveChannel& channel) cons
 qint64 ArchiveGenerator::checkRows() const
 {
     qint64 n = 0;
-    for (const ArchiveChannel& c : channels())
+    for (const ArchiveChannel &c : channels())
         n += checks(c).size();
     return n;
 }
@@ -224,12 +222,12 @@ qint64 ArchiveGenerator::checkRows() const
 qint64 ArchiveGenerator::fileRows() const
 {
     qint64 n = 0;
-    for (const ArchiveChannel& c : channels())
+    for (const ArchiveChannel &c : channels())
         n += files(c).size();
     return n;
 }
 
-ArchiveGaps ArchiveGenerator::expectedGaps(const ArchiveChannel& channel, double periodStart) const
+ArchiveGaps ArchiveGenerator::expectedGaps(const ArchiveChannel &channel, double periodStart) const
 {
     ArchiveGaps g;
     // Slots whose file would end after the period start, as the database computes the end.
@@ -268,25 +266,25 @@ namespace {
 class RowWriter
 {
 public:
-    RowWriter(QSqlDatabase db, const QString& table, const QString& columns, int width, int batch)
-        : m_db(db), m_head(QStringLiteral("insert into %1 (%2) values ").arg(table, columns)),
-          m_table(table), m_width(width), m_batch(batch), m_full(db)
+    RowWriter(QSqlDatabase db, const QString &table, const QString &columns, int width, int batch)
+        : m_db(db), m_head(QStringLiteral("insert into %1 (%2) values ").arg(table, columns)), m_table(table),
+          m_width(width), m_batch(batch), m_full(db)
     {
     }
-    bool add(const QVariantList& row, QString* error)
+    bool add(const QVariantList &row, QString *error)
     {
         m_rows += row;
         if (m_rows.size() < m_width * m_batch)
             return true;
         return flush(error);
     }
-    bool flush(QString* error)
+    bool flush(QString *error)
     {
         const int n = m_rows.size() / m_width;
         if (n == 0)
             return true;
         QSqlQuery rest(m_db);
-        QSqlQuery& q = n == m_batch ? m_full : rest;
+        QSqlQuery &q = n == m_batch ? m_full : rest;
         if (&q == &rest || !m_prepared) {
             if (!q.prepare(statement(n)))
                 return fail(error, QStringLiteral("prepare insert into ") + m_table, q.lastError());
@@ -323,21 +321,22 @@ private:
 
 } // namespace
 
-bool ArchiveGenerator::write(QSqlDatabase db, ArchiveDialect dialect, QString* error) const
+bool ArchiveGenerator::write(QSqlDatabase db, ArchiveDialect dialect, QString *error) const
 {
     if (!db.transaction())
         return fail(error, QStringLiteral("begin transaction"), db.lastError());
     bool ok = createArchiveSchema(db, dialect, error);
     if (ok) {
         const int batch = dialect == ArchiveDialect::Postgres ? 200 : 1;
-        RowWriter st(db, QStringLiteral("statis"), QStringLiteral("sta,chan,lcode,maxtime,maxitime,checktime,flags"), 7,
+        RowWriter st(db, QStringLiteral("statis"),
+                     QStringLiteral("sta,chan,lcode,maxtime,maxitime,checktime,flags"), 7, batch);
+        RowWriter fl(db, QStringLiteral("filelist"), QStringLiteral("sta,ch,lcode,tbegin,tqty,sps"), 6,
                      batch);
-        RowWriter fl(db, QStringLiteral("filelist"), QStringLiteral("sta,ch,lcode,tbegin,tqty,sps"), 6, batch);
         const QVector<ArchiveChannel> all = channels();
         for (int i = 0; ok && i < all.size(); ++i) {
-            const ArchiveChannel& ch = all.at(i);
+            const ArchiveChannel &ch = all.at(i);
             const QVariant sta(ch.sta), chan(ch.chan), lcode = textValue(ch.lcode);
-            for (const ArchiveCheck& c : checks(ch)) {
+            for (const ArchiveCheck &c : checks(ch)) {
                 ok = st.add({sta, chan, lcode, timeValue(c.maxtime, dialect),
                              c.maxtime.isValid() ? QVariant(c.maxitime) : QVariant(QVariant::Double),
                              timeValue(c.checktime, dialect), c.flags},
@@ -345,7 +344,7 @@ bool ArchiveGenerator::write(QSqlDatabase db, ArchiveDialect dialect, QString* e
                 if (!ok)
                     break;
             }
-            for (const ArchiveFile& f : files(ch)) {
+            for (const ArchiveFile &f : files(ch)) {
                 if (!ok)
                     break;
                 ok = fl.add({sta, chan, lcode, f.tbegin, f.tqty, f.sps}, error);
@@ -365,7 +364,7 @@ bool ArchiveGenerator::write(QSqlDatabase db, ArchiveDialect dialect, QString* e
     return true;
 }
 
-bool ArchiveGenerator::writeSqliteFile(const QString& file, QString* error) const
+bool ArchiveGenerator::writeSqliteFile(const QString &file, QString *error) const
 {
     if (QFile::exists(file) && !QFile::remove(file)) {
         if (error)

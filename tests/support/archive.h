@@ -48,19 +48,19 @@ enum class ArchiveDialect { Sqlite, Postgres };
 // The create statements of both tables and their indexes, separated by ";\n".
 QString archiveSchemaSql(ArchiveDialect dialect);
 // Creates the tables and indexes on an open connection.
-bool createArchiveSchema(QSqlDatabase db, ArchiveDialect dialect, QString* error = nullptr);
+bool createArchiveSchema(QSqlDatabase db, ArchiveDialect dialect, QString *error = nullptr);
 // "yyyy-MM-dd HH:mm:ss.zzz" of the date and time as they stand.
-QString archiveTimeText(const QDateTime& t);
+QString archiveTimeText(const QDateTime &t);
 // Seconds since 1970 of a UTC moment, milliseconds as fraction.
-double archiveEpochSeconds(const QDateTime& utc);
+double archiveEpochSeconds(const QDateTime &utc);
 
 struct ArchiveSpec
 {
     int stations = 3;
     int locations = 1;
     int channels = 3;
-    QStringList locationCodes;  // when not empty: used instead of "00", "10", ...; size gives locations
-    QStringList channelCodes;   // when not empty: used instead of BHZ, BHN, ...; size gives channels
+    QStringList locationCodes; // when not empty: used instead of "00", "10", ...; size gives locations
+    QStringList channelCodes;  // when not empty: used instead of BHZ, BHN, ...; size gives channels
     QDateTime end = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
     int hours = 24;
     int checkSeconds = 900;
@@ -81,16 +81,16 @@ struct ArchiveSpec
 struct ArchiveChannel
 {
     enum Kind { Regular, NoFiles, DataError, Stopped };
-    QString sta, lcode, chan;  // lcode null: SQL null
+    QString sta, lcode, chan; // lcode null: SQL null
     Kind kind = Regular;
-    int index = 0;             // running number over all channels, in generation order
+    int index = 0; // running number over all channels, in generation order
 };
 
 struct ArchiveCheck
 {
-    QDateTime checktime;   // UTC
-    QDateTime maxtime;     // UTC; invalid: null
-    double maxitime = 0;   // seconds since 1970; meaningful when maxtime is valid
+    QDateTime checktime; // UTC
+    QDateTime maxtime;   // UTC; invalid: null
+    double maxitime = 0; // seconds since 1970; meaningful when maxtime is valid
     int flags = 0;
 };
 
@@ -102,21 +102,21 @@ struct ArchiveFile
 
 struct ArchiveGaps
 {
-    int count = 0;         // -2: no file ends after the period start
+    int count = 0; // -2: no file ends after the period start
     double length = 0;
 };
 
 class ArchiveGenerator
 {
 public:
-    explicit ArchiveGenerator(const ArchiveSpec& layout = ArchiveSpec());
+    explicit ArchiveGenerator(const ArchiveSpec &layout = ArchiveSpec());
 
-    const ArchiveSpec& layout() const { return m_spec; }
-    QDateTime spanStart() const;                 // the earliest check
-    QVector<ArchiveChannel> channels() const;    // in generation order
-    QVector<ArchiveCheck> checks(const ArchiveChannel& channel) const;   // ascending
-    QVector<ArchiveFile> files(const ArchiveChannel& channel) const;     // ascending tbegin
-    bool slotMissing(const ArchiveChannel& channel, qint64 slot) const;  // slot = tbegin / fileSeconds
+    const ArchiveSpec &layout() const { return m_spec; }
+    QDateTime spanStart() const;                                        // the earliest check
+    QVector<ArchiveChannel> channels() const;                           // in generation order
+    QVector<ArchiveCheck> checks(const ArchiveChannel &channel) const;  // ascending
+    QVector<ArchiveFile> files(const ArchiveChannel &channel) const;    // ascending tbegin
+    bool slotMissing(const ArchiveChannel &channel, qint64 slot) const; // slot = tbegin / fileSeconds
     qint64 checkRows() const;
     qint64 fileRows() const;
 
@@ -124,18 +124,18 @@ public:
     // the channel, derived from the missing slots: a gap before the first file that ends after
     // the period start when that file begins after it, and one gap of fileSeconds for every
     // missing slot between the files.
-    ArchiveGaps expectedGaps(const ArchiveChannel& channel, double periodStart) const;
+    ArchiveGaps expectedGaps(const ArchiveChannel &channel, double periodStart) const;
 
     // Writes schema and rows in one transaction with prepared inserts (the tables must not
     // exist yet). Date-times: text for SQLite, QDateTime (UTC) for PostgreSQL.
-    bool write(QSqlDatabase db, ArchiveDialect dialect, QString* error = nullptr) const;
+    bool write(QSqlDatabase db, ArchiveDialect dialect, QString *error = nullptr) const;
     // Creates (replaces) an SQLite file through QSQLITE and writes the archive into it.
-    bool writeSqliteFile(const QString& file, QString* error = nullptr) const;
+    bool writeSqliteFile(const QString &file, QString *error = nullptr) const;
 
 private:
     qint64 firstSlot() const;
-    qint64 lastSlot(const ArchiveChannel& channel) const;
-    double stopSeconds(const ArchiveChannel& channel) const;
+    qint64 lastSlot(const ArchiveChannel &channel) const;
+    double stopSeconds(const ArchiveChannel &channel) const;
 
     ArchiveSpec m_spec;
 };

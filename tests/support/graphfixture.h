@@ -10,7 +10,10 @@
 namespace graphfixture {
 
 // The moment of drawing the layout tests use.
-inline QDateTime now() { return QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC); }
+inline QDateTime now()
+{
+    return QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+}
 
 inline CheckEntry check(const QDateTime &reference, int secondsBefore, int state)
 {

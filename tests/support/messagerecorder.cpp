@@ -2,10 +2,10 @@
 
 namespace {
 
-MessageRecorder* g_general = nullptr;
-MessageRecorder* g_sqlError = nullptr;
+MessageRecorder *g_general = nullptr;
+MessageRecorder *g_sqlError = nullptr;
 
-MessageRecorder*& currentFor(MessageFunc& hook)
+MessageRecorder *&currentFor(MessageFunc &hook)
 {
     if (&hook == &sqlErrorHook)
         return g_sqlError;
@@ -15,7 +15,7 @@ MessageRecorder*& currentFor(MessageFunc& hook)
 
 } // namespace
 
-MessageRecorder::MessageRecorder(MessageFunc& hook, int answer)
+MessageRecorder::MessageRecorder(MessageFunc &hook, int answer)
     : hook(hook), previousHook(hook), current(currentFor(hook)), previousRecorder(current), answer(answer)
 {
     current = this;
@@ -31,7 +31,7 @@ MessageRecorder::~MessageRecorder()
 QStringList MessageRecorder::texts() const
 {
     QStringList out;
-    for (const Message& m : recorded)
+    for (const Message &m : recorded)
         out << m.text;
     return out;
 }
@@ -39,23 +39,23 @@ QStringList MessageRecorder::texts() const
 QStringList MessageRecorder::texts(int type) const
 {
     QStringList out;
-    for (const Message& m : recorded)
+    for (const Message &m : recorded)
         if (m.type == type)
             out << m.text;
     return out;
 }
 
-int MessageRecorder::recordGeneral(QWidget* parent, QString text, int type, int buttons)
+int MessageRecorder::recordGeneral(QWidget *parent, QString text, int type, int buttons)
 {
     return g_general->record(parent, text, type, buttons);
 }
 
-int MessageRecorder::recordSqlError(QWidget* parent, QString text, int type, int buttons)
+int MessageRecorder::recordSqlError(QWidget *parent, QString text, int type, int buttons)
 {
     return g_sqlError->record(parent, text, type, buttons);
 }
 
-int MessageRecorder::record(QWidget* parent, const QString& text, int type, int buttons)
+int MessageRecorder::record(QWidget *parent, const QString &text, int type, int buttons)
 {
     recorded.append({parent, text, type, buttons});
     return answer;

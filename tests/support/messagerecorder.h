@@ -22,7 +22,7 @@ class MessageRecorder
 public:
     struct Message
     {
-        QWidget* parent;
+        QWidget *parent;
         QString text;
         int type;
         int buttons;
@@ -30,16 +30,16 @@ public:
 
     // hook is messageHook or sqlErrorHook; answer is the button code every message returns
     // (1024 Ok, 16384 Yes, 65536 No).
-    explicit MessageRecorder(MessageFunc& hook = messageHook, int answer = 1024);
+    explicit MessageRecorder(MessageFunc &hook = messageHook, int answer = 1024);
     ~MessageRecorder();
-    MessageRecorder(const MessageRecorder&) = delete;
-    MessageRecorder& operator=(const MessageRecorder&) = delete;
+    MessageRecorder(const MessageRecorder &) = delete;
+    MessageRecorder &operator=(const MessageRecorder &) = delete;
 
-    const QVector<Message>& messages() const { return recorded; }
+    const QVector<Message> &messages() const { return recorded; }
     int size() const { return recorded.size(); }
     bool isEmpty() const { return recorded.isEmpty(); }
-    const Message& operator[](int i) const { return recorded.at(i); }
-    const Message& first() const { return recorded.first(); }
+    const Message &operator[](int i) const { return recorded.at(i); }
+    const Message &first() const { return recorded.first(); }
 
     // The texts in the order they came; with a type, only the messages of that type.
     QStringList texts() const;
@@ -48,14 +48,14 @@ public:
     void clear() { recorded.clear(); }
 
 private:
-    static int recordGeneral(QWidget* parent, QString text, int type, int buttons);
-    static int recordSqlError(QWidget* parent, QString text, int type, int buttons);
-    int record(QWidget* parent, const QString& text, int type, int buttons);
+    static int recordGeneral(QWidget *parent, QString text, int type, int buttons);
+    static int recordSqlError(QWidget *parent, QString text, int type, int buttons);
+    int record(QWidget *parent, const QString &text, int type, int buttons);
 
-    MessageFunc& hook;
+    MessageFunc &hook;
     MessageFunc previousHook;
-    MessageRecorder*& current;   // the recorder the hook's recording function writes to
-    MessageRecorder* previousRecorder;
+    MessageRecorder *&current; // the recorder the hook's recording function writes to
+    MessageRecorder *previousRecorder;
     int answer;
     QVector<Message> recorded;
 };

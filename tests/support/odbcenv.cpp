@@ -20,13 +20,14 @@ int g_live = 0;
 int g_counter = 0;
 
 // The library of a Debian package, from its file list; then the usual folders.
-QString findLibrary(const QString& package, const QString& fileName)
+QString findLibrary(const QString &package, const QString &fileName)
 {
     QProcess dpkg;
     dpkg.start(QStringLiteral("dpkg"), {QStringLiteral("-L"), package});
     if (dpkg.waitForFinished(10000) && dpkg.exitStatus() == QProcess::NormalExit && dpkg.exitCode() == 0) {
-        const QStringList lines = QString::fromLocal8Bit(dpkg.readAllStandardOutput()).split(QLatin1Char('\n'));
-        for (const QString& line : lines) {
+        const QStringList lines =
+            QString::fromLocal8Bit(dpkg.readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
             const QString p = line.trimmed();
             if (p.endsWith(QLatin1Char('/') + fileName) && QFileInfo(p).isFile())
                 return p;
@@ -34,12 +35,12 @@ QString findLibrary(const QString& package, const QString& fileName)
     }
     QStringList dirs;
     const QDir lib(QStringLiteral("/usr/lib"));
-    for (const QString& sub : lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString &sub : lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         dirs << QStringLiteral("/usr/lib/%1/odbc").arg(sub) << QStringLiteral("/usr/lib/%1").arg(sub);
     dirs << QStringLiteral("/usr/lib/odbc") << QStringLiteral("/usr/lib") << QStringLiteral("/usr/lib64")
          << QStringLiteral("/usr/lib64/odbc") << QStringLiteral("/usr/local/lib")
          << QStringLiteral("/usr/local/lib/odbc");
-    for (const QString& d : dirs) {
+    for (const QString &d : dirs) {
         const QString p = d + QLatin1Char('/') + fileName;
         if (QFileInfo(p).isFile())
             return p;
@@ -47,7 +48,7 @@ QString findLibrary(const QString& package, const QString& fileName)
     return QString();
 }
 
-QString sanitizedName(const QString& hint)
+QString sanitizedName(const QString &hint)
 {
     QString s = hint.toLower();
     s.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
@@ -71,14 +72,16 @@ OdbcTestEnv::OdbcTestEnv()
     const QString sqlite = sqliteDriverLibrary();
     const QString pg = postgresDriverLibrary();
     if (sqlite.isEmpty()) {
-        m_error = QStringLiteral("the SQLite3 ODBC driver (libsqliteodbc, libsqlite3odbc.so) is not installed");
+        m_error = QStringLiteral(
+            "the SQLite3 ODBC driver (libsqliteodbc, libsqlite3odbc.so) is not installed");
         return;
     }
     QString ini;
     ini += QStringLiteral("[%1]\nDescription=SQLite3 ODBC driver\nDriver=%2\nUsageCount=1\n\n")
                .arg(sqliteDriverName(), sqlite);
     if (!pg.isEmpty())
-        ini += QStringLiteral("[%1]\nDescription=PostgreSQL ODBC driver (Unicode)\nDriver=%2\nUsageCount=1\n\n")
+        ini += QStringLiteral(
+                   "[%1]\nDescription=PostgreSQL ODBC driver (Unicode)\nDriver=%2\nUsageCount=1\n\n")
                    .arg(postgresDriverName(), pg);
     QFile f(driverIniPath());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(ini.toUtf8()) < 0) {
@@ -95,7 +98,7 @@ OdbcTestEnv::OdbcTestEnv()
 
 OdbcTestEnv::~OdbcTestEnv()
 {
-    for (const QString& db : m_pgDatabases)
+    for (const QString &db : m_pgDatabases)
         dropPostgresDatabase(db);
     if (--g_live == 0) {
         if (g_hadSysIni)
@@ -109,18 +112,45 @@ OdbcTestEnv::~OdbcTestEnv()
     }
 }
 
-QString OdbcTestEnv::path() const { return m_dir.path(); }
-QString OdbcTestEnv::filePath(const QString& name) const { return m_dir.filePath(name); }
-QString OdbcTestEnv::userIniPath() const { return m_dir.filePath(QStringLiteral("user-odbc.ini")); }
-QString OdbcTestEnv::systemIniPath() const { return m_dir.filePath(QStringLiteral("odbc.ini")); }
-QString OdbcTestEnv::driverIniPath() const { return m_dir.filePath(QStringLiteral("odbcinst.ini")); }
+QString OdbcTestEnv::path() const
+{
+    return m_dir.path();
+}
 
-QString OdbcTestEnv::sqliteDriverName() { return QStringLiteral("SQLite3"); }
-QString OdbcTestEnv::postgresDriverName() { return QStringLiteral("PostgreSQL Unicode"); }
+QString OdbcTestEnv::filePath(const QString &name) const
+{
+    return m_dir.filePath(name);
+}
+
+QString OdbcTestEnv::userIniPath() const
+{
+    return m_dir.filePath(QStringLiteral("user-odbc.ini"));
+}
+
+QString OdbcTestEnv::systemIniPath() const
+{
+    return m_dir.filePath(QStringLiteral("odbc.ini"));
+}
+
+QString OdbcTestEnv::driverIniPath() const
+{
+    return m_dir.filePath(QStringLiteral("odbcinst.ini"));
+}
+
+QString OdbcTestEnv::sqliteDriverName()
+{
+    return QStringLiteral("SQLite3");
+}
+
+QString OdbcTestEnv::postgresDriverName()
+{
+    return QStringLiteral("PostgreSQL Unicode");
+}
 
 QString OdbcTestEnv::sqliteDriverLibrary()
 {
-    static const QString p = findLibrary(QStringLiteral("libsqliteodbc"), QStringLiteral("libsqlite3odbc.so"));
+    static const QString p = findLibrary(QStringLiteral("libsqliteodbc"),
+                                         QStringLiteral("libsqlite3odbc.so"));
     return p;
 }
 
@@ -130,7 +160,7 @@ QString OdbcTestEnv::postgresDriverLibrary()
     return p;
 }
 
-QString OdbcTestEnv::createSqliteFile(const QString& fileName, const QString& sql, QString* error)
+QString OdbcTestEnv::createSqliteFile(const QString &fileName, const QString &sql, QString *error)
 {
     const QString file = QDir::isAbsolutePath(fileName) ? fileName : filePath(fileName);
     QFile::remove(file);
@@ -156,7 +186,7 @@ QString OdbcTestEnv::createSqliteFile(const QString& fileName, const QString& sq
     return QFileInfo(file).absoluteFilePath();
 }
 
-bool OdbcTestEnv::addDsn(const QString& dsn, const QString& driver, const QMap<QString, QString>& keys,
+bool OdbcTestEnv::addDsn(const QString &dsn, const QString &driver, const QMap<QString, QString> &keys,
                          Scope scope)
 {
     QMap<QString, QString> section = keys;
@@ -164,7 +194,8 @@ bool OdbcTestEnv::addDsn(const QString& dsn, const QString& driver, const QMap<Q
     const QPair<int, QMap<QString, QString>> definition(scope, section);
     if (m_defined.contains(dsn) && m_defined.value(dsn) != definition) {
         m_error = QStringLiteral("data source %1 was registered before with other settings; "
-                                 "unixODBC may still hold them: use a new name").arg(dsn);
+                                 "unixODBC may still hold them: use a new name")
+                      .arg(dsn);
         return false;
     }
     m_defined.insert(dsn, definition);
@@ -174,7 +205,7 @@ bool OdbcTestEnv::addDsn(const QString& dsn, const QString& driver, const QMap<Q
     return writeIni(scope);
 }
 
-bool OdbcTestEnv::addSqliteDsn(const QString& dsn, const QString& databaseFile, Scope scope)
+bool OdbcTestEnv::addSqliteDsn(const QString &dsn, const QString &databaseFile, Scope scope)
 {
     return addDsn(dsn, sqliteDriverName(),
                   {{QStringLiteral("Database"), QFileInfo(databaseFile).absoluteFilePath()},
@@ -183,7 +214,7 @@ bool OdbcTestEnv::addSqliteDsn(const QString& dsn, const QString& databaseFile, 
                   scope);
 }
 
-bool OdbcTestEnv::addPostgresDsn(const QString& dsn, const QString& database, Scope scope)
+bool OdbcTestEnv::addPostgresDsn(const QString &dsn, const QString &database, Scope scope)
 {
     return addDsn(dsn, postgresDriverName(),
                   {{QStringLiteral("Servername"), pgHost()},
@@ -193,23 +224,23 @@ bool OdbcTestEnv::addPostgresDsn(const QString& dsn, const QString& database, Sc
                   scope);
 }
 
-bool OdbcTestEnv::setSqliteSources(const QStringList& user, const QStringList& system,
-                                   const QString& databaseFile)
+bool OdbcTestEnv::setSqliteSources(const QStringList &user, const QStringList &system,
+                                   const QString &databaseFile)
 {
     for (Scope scope : {User, System})
-        for (const QString& name : dsnNames(scope))
+        for (const QString &name : dsnNames(scope))
             if (!removeDsn(name, scope))
                 return false;
-    for (const QString& name : user)
+    for (const QString &name : user)
         if (!addSqliteDsn(name, databaseFile, User))
             return false;
-    for (const QString& name : system)
+    for (const QString &name : system)
         if (!addSqliteDsn(name, databaseFile, System))
             return false;
     return true;
 }
 
-bool OdbcTestEnv::removeDsn(const QString& dsn, Scope scope)
+bool OdbcTestEnv::removeDsn(const QString &dsn, Scope scope)
 {
     m_dsnOrder[scope].removeAll(dsn);
     m_dsn[scope].remove(dsn);
@@ -224,8 +255,8 @@ QStringList OdbcTestEnv::dsnNames(Scope scope) const
 bool OdbcTestEnv::writeIni(Scope scope)
 {
     QString text;
-    for (const QString& dsn : m_dsnOrder[scope]) {
-        const QMap<QString, QString>& keys = m_dsn[scope][dsn];
+    for (const QString &dsn : m_dsnOrder[scope]) {
+        const QMap<QString, QString> &keys = m_dsn[scope][dsn];
         text += QLatin1Char('[') + dsn + QStringLiteral("]\n");
         // Driver first, as the ODBC tools write it.
         text += QStringLiteral("Driver=") + keys.value(QStringLiteral("Driver")) + QLatin1Char('\n');
@@ -254,7 +285,10 @@ QString OdbcTestEnv::pgHost()
     return h.isEmpty() ? QStringLiteral("127.0.0.1") : h;
 }
 
-QString OdbcTestEnv::pgPort() { return qEnvironmentVariable("PM_PG_PORT"); }
+QString OdbcTestEnv::pgPort()
+{
+    return qEnvironmentVariable("PM_PG_PORT");
+}
 
 QString OdbcTestEnv::pgUser()
 {
@@ -262,15 +296,18 @@ QString OdbcTestEnv::pgUser()
     return u.isEmpty() ? QStringLiteral("postgres") : u;
 }
 
-QString OdbcTestEnv::pgPassword() { return qEnvironmentVariable("PM_PG_PASSWORD"); }
+QString OdbcTestEnv::pgPassword()
+{
+    return qEnvironmentVariable("PM_PG_PASSWORD");
+}
 
-QString OdbcTestEnv::postgresConnectionString(const QString& database)
+QString OdbcTestEnv::postgresConnectionString(const QString &database)
 {
     return QStringLiteral("DRIVER={%1};Servername=%2;Port=%3;Database=%4;SSLmode=disable")
         .arg(postgresDriverName(), pgHost(), pgPort(), database);
 }
 
-bool OdbcTestEnv::adminExec(const QString& statement, QString* error)
+bool OdbcTestEnv::adminExec(const QString &statement, QString *error)
 {
     const QString name = QStringLiteral("pmtest_pgadmin_%1").arg(++g_counter);
     bool ok = false;
@@ -291,7 +328,7 @@ bool OdbcTestEnv::adminExec(const QString& statement, QString* error)
     return ok;
 }
 
-QString OdbcTestEnv::createPostgresDatabase(const QString& hint, QString* error)
+QString OdbcTestEnv::createPostgresDatabase(const QString &hint, QString *error)
 {
     if (!hasPostgres()) {
         if (error)
@@ -309,7 +346,7 @@ QString OdbcTestEnv::createPostgresDatabase(const QString& hint, QString* error)
     return name;
 }
 
-bool OdbcTestEnv::dropPostgresDatabase(const QString& name, QString* error)
+bool OdbcTestEnv::dropPostgresDatabase(const QString &name, QString *error)
 {
     if (!m_pgDatabases.contains(name)) {
         if (error)
@@ -320,8 +357,8 @@ bool OdbcTestEnv::dropPostgresDatabase(const QString& name, QString* error)
     return adminExec(QStringLiteral("drop database if exists %1 with (force)").arg(name), error);
 }
 
-QSqlDatabase OdbcTestEnv::openOdbc(const QString& connectionName, const QString& dsnOrConnectionString,
-                                   const QString& user, const QString& password, QString* error)
+QSqlDatabase OdbcTestEnv::openOdbc(const QString &connectionName, const QString &dsnOrConnectionString,
+                                   const QString &user, const QString &password, QString *error)
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
@@ -335,7 +372,7 @@ QSqlDatabase OdbcTestEnv::openOdbc(const QString& connectionName, const QString&
     return QSqlDatabase();
 }
 
-void OdbcTestEnv::closeConnection(const QString& connectionName)
+void OdbcTestEnv::closeConnection(const QString &connectionName)
 {
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);

@@ -36,68 +36,68 @@ public:
 
     OdbcTestEnv();
     ~OdbcTestEnv();
-    OdbcTestEnv(const OdbcTestEnv&) = delete;
-    OdbcTestEnv& operator=(const OdbcTestEnv&) = delete;
+    OdbcTestEnv(const OdbcTestEnv &) = delete;
+    OdbcTestEnv &operator=(const OdbcTestEnv &) = delete;
 
     bool isValid() const { return m_valid; }
-    QString errorString() const { return m_error; }  // why construction or the last change failed
+    QString errorString() const { return m_error; } // why construction or the last change failed
 
-    QString path() const;                 // the private directory
-    QString filePath(const QString& name) const;
-    QString userIniPath() const;          // ODBCINI
-    QString systemIniPath() const;        // <ODBCSYSINI>/odbc.ini
-    QString driverIniPath() const;        // <ODBCSYSINI>/odbcinst.ini
+    QString path() const; // the private directory
+    QString filePath(const QString &name) const;
+    QString userIniPath() const;   // ODBCINI
+    QString systemIniPath() const; // <ODBCSYSINI>/odbc.ini
+    QString driverIniPath() const; // <ODBCSYSINI>/odbcinst.ini
 
     // Driver names as registered in the private odbcinst.ini.
-    static QString sqliteDriverName();    // "SQLite3"
-    static QString postgresDriverName();  // "PostgreSQL Unicode"
+    static QString sqliteDriverName();   // "SQLite3"
+    static QString postgresDriverName(); // "PostgreSQL Unicode"
     // Driver libraries as installed (dpkg -L, then the usual folders); empty when not found.
     static QString sqliteDriverLibrary();
     static QString postgresDriverLibrary();
 
     // Creates (or replaces) an SQLite database file in the private directory (or at an absolute
     // path) and runs the SQL text on it. Returns the file's absolute path, empty on failure.
-    QString createSqliteFile(const QString& fileName, const QString& sql = QString(),
-                             QString* error = nullptr);
+    QString createSqliteFile(const QString &fileName, const QString &sql = QString(),
+                             QString *error = nullptr);
 
     // Registers a data source: Driver=<driver> plus the given keys. False when the name was
     // registered before (in either scope) with other settings.
-    bool addDsn(const QString& dsn, const QString& driver, const QMap<QString, QString>& keys,
+    bool addDsn(const QString &dsn, const QString &driver, const QMap<QString, QString> &keys,
                 Scope scope = User);
     // Database=<file>, NoCreat=1, a lock timeout.
-    bool addSqliteDsn(const QString& dsn, const QString& databaseFile, Scope scope = User);
+    bool addSqliteDsn(const QString &dsn, const QString &databaseFile, Scope scope = User);
     // Servername, Port, Database, SSLmode=disable; no user name, no password.
-    bool addPostgresDsn(const QString& dsn, const QString& database, Scope scope = User);
-    bool removeDsn(const QString& dsn, Scope scope = User);
+    bool addPostgresDsn(const QString &dsn, const QString &database, Scope scope = User);
+    bool removeDsn(const QString &dsn, Scope scope = User);
     // Replaces every data source of both scopes with SQLite sources of the given names, all on
     // one database file.
-    bool setSqliteSources(const QStringList& user, const QStringList& system, const QString& databaseFile);
+    bool setSqliteSources(const QStringList &user, const QStringList &system, const QString &databaseFile);
     QStringList dsnNames(Scope scope) const;
 
     // PostgreSQL of tools/test.
-    static bool hasPostgres();            // PM_PG_PORT is set
-    static QString pgHost();              // PM_PG_HOST, default 127.0.0.1
+    static bool hasPostgres(); // PM_PG_PORT is set
+    static QString pgHost();   // PM_PG_HOST, default 127.0.0.1
     static QString pgPort();
     static QString pgUser();
     static QString pgPassword();
     // A connection string for QODBC's setDatabaseName that needs no data source.
-    static QString postgresConnectionString(const QString& database);
+    static QString postgresConnectionString(const QString &database);
     // Creates a new, empty database on the server with a name unique to this process
     // ("pmt_<hint>_<pid>_<n>"), returns its name (empty on failure). Dropped by the destructor.
-    QString createPostgresDatabase(const QString& hint = QStringLiteral("t"), QString* error = nullptr);
-    bool dropPostgresDatabase(const QString& name, QString* error = nullptr);
+    QString createPostgresDatabase(const QString &hint = QStringLiteral("t"), QString *error = nullptr);
+    bool dropPostgresDatabase(const QString &name, QString *error = nullptr);
 
     // Adds and opens a QODBC connection; on failure the connection is removed again and
     // *error gets the driver's text.
-    static QSqlDatabase openOdbc(const QString& connectionName, const QString& dsnOrConnectionString,
-                                 const QString& user = QString(), const QString& password = QString(),
-                                 QString* error = nullptr);
+    static QSqlDatabase openOdbc(const QString &connectionName, const QString &dsnOrConnectionString,
+                                 const QString &user = QString(), const QString &password = QString(),
+                                 QString *error = nullptr);
     // Removes a connection by name after dropping every handle to it.
-    static void closeConnection(const QString& connectionName);
+    static void closeConnection(const QString &connectionName);
 
 private:
     bool writeIni(Scope scope);
-    bool adminExec(const QString& statement, QString* error);
+    bool adminExec(const QString &statement, QString *error);
 
     QTemporaryDir m_dir;
     QString m_error;

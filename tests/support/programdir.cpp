@@ -5,7 +5,7 @@
 
 #include "appglobals.h"
 
-QByteArray readFileBytes(const QString& path)
+QByteArray readFileBytes(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -13,7 +13,7 @@ QByteArray readFileBytes(const QString& path)
     return f.readAll();
 }
 
-bool writeFileBytes(const QString& path, const QByteArray& bytes)
+bool writeFileBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
@@ -29,12 +29,12 @@ void ProgramDir::makeCurrent() const
     appDir = root;
 }
 
-bool ProgramDir::writeIni(const QByteArray& global, const QByteArray& database, const QByteArray& dsn) const
+bool ProgramDir::writeIni(const QByteArray &global, const QByteArray &database, const QByteArray &dsn) const
 {
     return writeFileBytes(ini(), "[database]\nodbc=" + dsn + "\n" + database + "\n[global]\n" + global);
 }
 
-QString ProgramDir::readText(const QString& name) const
+QString ProgramDir::readText(const QString &name) const
 {
     return QTextCodec::codecForName("windows-1251")->toUnicode(readFileBytes(path(name)));
 }

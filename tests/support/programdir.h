@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 // A file's bytes; empty when it cannot be read.
-QByteArray readFileBytes(const QString& path);
+QByteArray readFileBytes(const QString &path);
 // Writes bytes over a file; false unless every byte was written.
-bool writeFileBytes(const QString& path, const QByteArray& bytes);
+bool writeFileBytes(const QString &path, const QByteArray &bytes);
 
 class ProgramDir
 {
@@ -24,18 +24,18 @@ public:
     void makeCurrent() const;
 
     // A file or folder of the directory; the directory itself with a trailing slash.
-    QString path(const QString& name = QString()) const { return root + name; }
+    QString path(const QString &name = QString()) const { return root + name; }
     QString ini() const { return path(QStringLiteral("Perimonitor.ini")); }
 
     // An ini file whose [database] names the data source dsn (by default one that does not
     // exist, so the first refresh ends at once) followed by the database lines, then [global]
     // with the global lines.
-    bool writeIni(const QByteArray& global = QByteArray(), const QByteArray& database = QByteArray(),
-                  const QByteArray& dsn = "no-such-source") const;
+    bool writeIni(const QByteArray &global = QByteArray(), const QByteArray &database = QByteArray(),
+                  const QByteArray &dsn = "no-such-source") const;
 
     // A file of the directory as text in the program's code page (windows-1251); empty when it
     // cannot be read.
-    QString readText(const QString& name) const;
+    QString readText(const QString &name) const;
 
 private:
     QTemporaryDir dir;

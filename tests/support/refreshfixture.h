@@ -38,7 +38,10 @@ public:
     RefreshBackend(OdbcTestEnv &env, const QString &kind) : env(env), kind(kind) {}
 
     bool isPostgres() const { return kind == QLatin1String("pg"); }
-    ArchiveDialect dialect() const { return isPostgres() ? ArchiveDialect::Postgres : ArchiveDialect::Sqlite; }
+    ArchiveDialect dialect() const
+    {
+        return isPostgres() ? ArchiveDialect::Postgres : ArchiveDialect::Sqlite;
+    }
     QString user() const { return isPostgres() ? OdbcTestEnv::pgUser() : QString(); }
     QString password() const { return isPostgres() ? OdbcTestEnv::pgPassword() : QString(); }
     // NULL sorts first in SQLite and last in PostgreSQL.
@@ -81,15 +84,24 @@ public:
     inline static int counter = 0;
 };
 
-inline QVariant nullText() { return QVariant(QVariant::String); }
-inline QVariant nullDouble() { return QVariant(QVariant::Double); }
+inline QVariant nullText()
+{
+    return QVariant(QVariant::String);
+}
+
+inline QVariant nullDouble()
+{
+    return QVariant(QVariant::Double);
+}
 
 // Hands a worker what the main window hands it before a start, with r in place of the
 // window's members; the log lines reach r through receiver, which lives in this thread.
-inline void setUpWorker(dbthread &worker, RefreshOutput &out, RefreshResult &r, QObject &receiver, const QString &dsn,
-                        const QString &user, const QString &password, int periodCount, int periodUnit)
+inline void setUpWorker(dbthread &worker, RefreshOutput &out, RefreshResult &r, QObject &receiver,
+                        const QString &dsn, const QString &user, const QString &password, int periodCount,
+                        int periodUnit)
 {
-    out = RefreshOutput{&r.stations, &r.graphOk, &r.treeOk, &r.htmlOk, &r.dbError, &r.errorText, &r.errorQuery};
+    out = RefreshOutput{&r.stations, &r.graphOk,   &r.treeOk,    &r.htmlOk,
+                        &r.dbError,  &r.errorText, &r.errorQuery};
     worker.output = &out;
     worker.odbc = dsn;
     worker.user = user;

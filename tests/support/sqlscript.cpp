@@ -3,7 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-QStringList splitSqlStatements(const QString& script)
+QStringList splitSqlStatements(const QString &script)
 {
     QStringList out;
     QString current;
@@ -51,10 +51,10 @@ QStringList splitSqlStatements(const QString& script)
     return out;
 }
 
-bool runSqlScript(QSqlDatabase db, const QString& script, QString* error)
+bool runSqlScript(QSqlDatabase db, const QString &script, QString *error)
 {
     QSqlQuery q(db);
-    for (const QString& statement : splitSqlStatements(script)) {
+    for (const QString &statement : splitSqlStatements(script)) {
         if (!q.exec(statement)) {
             if (error)
                 *error = QStringLiteral("%1: %2").arg(statement, q.lastError().text());

@@ -14,7 +14,7 @@ class TestPmArchive : public QObject
 
     static QString tool() { return qEnvironmentVariable("PM_BINARY_DIR") + "/tools/pm-archive"; }
 
-    static int run(const QStringList& args, QString* out = nullptr, QString* err = nullptr)
+    static int run(const QStringList &args, QString *out = nullptr, QString *err = nullptr)
     {
         QProcess p;
         p.start(tool(), args);
@@ -27,7 +27,7 @@ class TestPmArchive : public QObject
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
-    static qlonglong count(const QString& file, const QString& sql)
+    static qlonglong count(const QString &file, const QString &sql)
     {
         qlonglong n = -1;
         {
@@ -58,8 +58,8 @@ private slots:
         stale.write("not a database");
         stale.close();
         QString out, err;
-        QCOMPARE(run({"--stations", "4", "--locations", "2", "--channels", "2", "--hours", "5",
-                      "--end", "2026-02-03T04:00:00", "--gap-every", "3", "--special", file},
+        QCOMPARE(run({"--stations", "4", "--locations", "2", "--channels", "2", "--hours", "5", "--end",
+                      "2026-02-03T04:00:00", "--gap-every", "3", "--special", file},
                      &out, &err),
                  0);
         QVERIFY2(out.contains("2026-02-02 23:00:00.000 to 2026-02-03 04:00:00.000 UTC"), qPrintable(out));
@@ -75,17 +75,21 @@ private slots:
         const ArchiveGenerator gen(layout);
         QCOMPARE(count(file, "select count(*) from statis"), gen.checkRows());
         QCOMPARE(count(file, "select count(*) from filelist"), gen.fileRows());
-        QCOMPARE(count(file, "select count(distinct sta||'/'||lcode||'/'||chan) from statis"), qlonglong(4 * (2 * 2 + 3)));
+        QCOMPARE(count(file, "select count(distinct sta||'/'||lcode||'/'||chan) from statis"),
+                 qlonglong(4 * (2 * 2 + 3)));
         QCOMPARE(count(file, "select count(*) from filelist where ch='NOF'"), qlonglong(0));
-        QCOMPARE(count(file, "select count(*) from statis where checktime='2026-02-03 04:00:00.000'"), qlonglong(4 * 6));
+        QCOMPARE(count(file, "select count(*) from statis where checktime='2026-02-03 04:00:00.000'"),
+                 qlonglong(4 * 6));
     }
 
     void printsTheSchema_data()
     {
         QTest::addColumn<QString>("dialect");
         QTest::addColumn<int>("which");
+        // clang-format off
         QTest::newRow("sqlite") << "sqlite" << int(ArchiveDialect::Sqlite);
         QTest::newRow("postgresql") << "postgresql" << int(ArchiveDialect::Postgres);
+        // clang-format on
     }
     void printsTheSchema()
     {
@@ -100,6 +104,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
+        // clang-format off
         QTest::newRow("no file") << QStringList() << "name one SQLite file";
         QTest::newRow("two files") << QStringList({"a.db", "b.db"}) << "name one SQLite file";
         QTest::newRow("zero stations") << QStringList({"--stations", "0", "x.db"}) << "--stations needs a whole number of at least 1";
@@ -107,6 +112,7 @@ private slots:
         QTest::newRow("negative gaps") << QStringList({"--gap-every", "-1", "x.db"}) << "--gap-every needs a whole number of at least 0";
         QTest::newRow("bad end") << QStringList({"--end", "yesterday", "x.db"}) << "--end needs a UTC time";
         QTest::newRow("bad dialect") << QStringList({"--schema", "oracle"}) << "unknown dialect \"oracle\"";
+        // clang-format on
     }
     void refusesBadArguments()
     {
@@ -122,7 +128,8 @@ private slots:
     {
         QString err;
         QCOMPARE(run({dir.filePath("no/such/folder/a.db")}, nullptr, &err), 1);
-        QVERIFY2(err.startsWith("pm-archive: " + dir.filePath("no/such/folder/a.db") + ": "), qPrintable(err));
+        QVERIFY2(err.startsWith("pm-archive: " + dir.filePath("no/such/folder/a.db") + ": "),
+                 qPrintable(err));
     }
 };
 

@@ -19,7 +19,7 @@ namespace {
 
 // Gaps of one channel read back from the database: files ending after the period start, in
 // tbegin order; a gap opens where a file begins more than 1e-6 s after the largest end so far.
-ArchiveGaps gapsInDatabase(QSqlDatabase db, const ArchiveChannel& c, double start)
+ArchiveGaps gapsInDatabase(QSqlDatabase db, const ArchiveChannel &c, double start)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -64,7 +64,7 @@ ArchiveSpec smallSpec()
     s.locations = 2;
     s.channels = 2;
     s.hours = 6;
-    s.end = QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC);  // Berlin changes clocks at 01:00 UTC
+    s.end = QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC); // Berlin changes clocks at 01:00 UTC
     s.gapEvery = 5;
     s.noFilesChannel = s.dataErrorChannel = s.stoppedChannel = true;
     return s;
@@ -75,7 +75,7 @@ ArchiveSpec smallSpec()
 class TestTestSupport : public QObject
 {
     Q_OBJECT
-    OdbcTestEnv* env = nullptr;
+    OdbcTestEnv *env = nullptr;
     QString archiveFile;
 
 private slots:
@@ -110,12 +110,14 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QStringList>("statements");
+        // clang-format off
         QTest::newRow("two") << "create table a (x int);\n insert into a values (1)" << QStringList({"create table a (x int)", "insert into a values (1)"});
         QTest::newRow("semicolon in a literal") << "insert into a values ('x;y');" << QStringList({"insert into a values ('x;y')"});
         QTest::newRow("doubled quote") << "select 'it''s;'; select 2" << QStringList({"select 'it''s;'", "select 2"});
         QTest::newRow("quoted identifier") << "select \"a;b\" from t" << QStringList({"select \"a;b\" from t"});
         QTest::newRow("comments") << "-- a; comment\nselect 1; /* x; y */ select 2;;" << QStringList({"select 1", "select 2"});
         QTest::newRow("empty") << " ;\n; " << QStringList();
+        // clang-format on
     }
     void splitStatements()
     {
@@ -127,9 +129,11 @@ private slots:
     void sqliteFileFromText()
     {
         QString err;
-        const QString file = env->createSqliteFile("fixture.db", "create table a (x int, t text);"
-                                                                  "insert into a values (1, 'a;b');"
-                                                                  "insert into a values (2, 'c');", &err);
+        const QString file = env->createSqliteFile("fixture.db",
+                                                   "create table a (x int, t text);"
+                                                   "insert into a values (1, 'a;b');"
+                                                   "insert into a values (2, 'c');",
+                                                   &err);
         QVERIFY2(!file.isEmpty(), qPrintable(err));
         QVERIFY(env->addSqliteDsn("pm_fixture", file));
         {
@@ -177,8 +181,10 @@ private slots:
     void columnTypes_data()
     {
         QTest::addColumn<QString>("dialect");
+        // clang-format off
         QTest::newRow("SQLite") << "sqlite";
         QTest::newRow("PostgreSQL") << "postgres";
+        // clang-format on
     }
     void columnTypes()
     {
@@ -194,7 +200,8 @@ private slots:
             QSqlDatabase db = OdbcTestEnv::openOdbc(conn, "pm_pg_types", OdbcTestEnv::pgUser(),
                                                     OdbcTestEnv::pgPassword(), &err);
             QVERIFY2(db.isOpen(), qPrintable(err));
-            QVERIFY2(ArchiveGenerator(smallSpec()).write(db, ArchiveDialect::Postgres, &err), qPrintable(err));
+            QVERIFY2(ArchiveGenerator(smallSpec()).write(db, ArchiveDialect::Postgres, &err),
+                     qPrintable(err));
         } else {
             QVERIFY2(OdbcTestEnv::openOdbc(conn, "pm_archive", {}, {}, &err).isOpen(), qPrintable(err));
         }
@@ -213,11 +220,13 @@ private slots:
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toLongLong(), qlonglong(2 * 25));
             QVERIFY2(q.exec("select sta,chan,lcode,maxtime,maxitime,checktime,flags from statis "
-                            "where chan='BHZ' order by sta,lcode,chan,checktime"), qPrintable(q.lastError().text()));
+                            "where chan='BHZ' order by sta,lcode,chan,checktime"),
+                     qPrintable(q.lastError().text()));
             QVERIFY(q.next());
             const QSqlRecord r = q.record();
-            const QVariant::Type want[] = {QVariant::String, QVariant::String, QVariant::String, QVariant::DateTime,
-                                           QVariant::Double, QVariant::DateTime, QVariant::Int};
+            const QVariant::Type want[] = {QVariant::String,   QVariant::String, QVariant::String,
+                                           QVariant::DateTime, QVariant::Double, QVariant::DateTime,
+                                           QVariant::Int};
             for (int i = 0; i < 7; ++i)
                 QCOMPARE(QVariant::Type(q.value(i).userType()), want[i]);
             QCOMPARE(r.fieldName(3), QString("maxtime"));
@@ -249,9 +258,11 @@ private slots:
             const QString name = env->createPostgresDatabase("bound", &err);
             QVERIFY2(!name.isEmpty(), qPrintable(err));
             dsn = OdbcTestEnv::postgresConnectionString(name);
-            QSqlDatabase db = OdbcTestEnv::openOdbc(conn, dsn, OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword(), &err);
+            QSqlDatabase db = OdbcTestEnv::openOdbc(conn, dsn, OdbcTestEnv::pgUser(),
+                                                    OdbcTestEnv::pgPassword(), &err);
             QVERIFY2(db.isOpen(), qPrintable(err));
-            QVERIFY2(ArchiveGenerator(smallSpec()).write(db, ArchiveDialect::Postgres, &err), qPrintable(err));
+            QVERIFY2(ArchiveGenerator(smallSpec()).write(db, ArchiveDialect::Postgres, &err),
+                     qPrintable(err));
         } else {
             QVERIFY2(OdbcTestEnv::openOdbc(conn, dsn, {}, {}, &err).isOpen(), qPrintable(err));
         }
@@ -293,7 +304,7 @@ private slots:
 
         const QDateTime start = gen.spanStart();
         QCOMPARE(start, QDateTime(QDate(2026, 3, 28), QTime(19, 30), Qt::UTC));
-        for (const ArchiveChannel& c : chans) {
+        for (const ArchiveChannel &c : chans) {
             const QVector<ArchiveCheck> checks = gen.checks(c);
             const QVector<ArchiveFile> files = gen.files(c);
             QCOMPARE(checks.first().checktime, start);
@@ -303,7 +314,7 @@ private slots:
             case ArchiveChannel::Regular:
                 QCOMPARE(checks.size(), 25);
                 QCOMPARE(checks.last().checktime, gen.layout().end);
-                for (const ArchiveCheck& k : checks) {
+                for (const ArchiveCheck &k : checks) {
                     QCOMPARE(k.flags, 1);
                     QVERIFY(k.maxtime.isValid() && k.maxtime <= k.checktime);
                     QCOMPARE(k.maxitime, double(k.maxtime.toSecsSinceEpoch()));
@@ -313,14 +324,14 @@ private slots:
                 break;
             case ArchiveChannel::NoFiles:
                 QVERIFY(files.isEmpty());
-                for (const ArchiveCheck& k : checks) {
+                for (const ArchiveCheck &k : checks) {
                     QCOMPARE(k.flags, 0);
                     QVERIFY(!k.maxtime.isValid());
                 }
                 break;
             case ArchiveChannel::DataError: {
                 QSet<int> flags;
-                for (const ArchiveCheck& k : checks)
+                for (const ArchiveCheck &k : checks)
                     flags << k.flags;
                 QCOMPARE(flags, QSet<int>({2, 3, 4, 5, 6, 7}));
                 QVERIFY(!files.isEmpty());
@@ -343,14 +354,18 @@ private slots:
     // starts: the span start, inside a file, on a missing slot, inside a missing slot, late.
     void expectedGapsMatchData_data()
     {
-        QTest::addColumn<double>("offset");  // seconds after the span start
+        QTest::addColumn<double>("offset"); // seconds after the span start
+        // clang-format off
         QTest::newRow("span start") << 0.0;
         QTest::newRow("inside a file") << 250.5;
-        for (int k = 0; k < 5; ++k)  // one of these starts on or in a missing slot of each channel
+        // clang-format on
+        for (int k = 0; k < 5; ++k) // one of these starts on or in a missing slot of each channel
+                                    // clang-format off
             QTest::newRow(qPrintable(QString("slot %1").arg(k))) << 600.0 * k + 300.0;
         QTest::newRow("on a slot boundary") << 1800.0;
         QTest::newRow("after STP stopped") << 4 * 3600.0;
         QTest::newRow("after the end") << 6 * 3600.0 + 1;
+                                    // clang-format on
     }
     void expectedGapsMatchData()
     {
@@ -362,7 +377,7 @@ private slots:
             QSqlDatabase db = OdbcTestEnv::openOdbc("gaps", "pm_archive", {}, {}, &err);
             QVERIFY2(db.isOpen(), qPrintable(err));
             int withGaps = 0;
-            for (const ArchiveChannel& c : gen.channels()) {
+            for (const ArchiveChannel &c : gen.channels()) {
                 const ArchiveGaps want = gen.expectedGaps(c, start);
                 const ArchiveGaps got = gapsInDatabase(db, c, start);
                 QCOMPARE(got.count, want.count);
@@ -415,7 +430,7 @@ private slots:
     {
         QVERIFY(messageHook == &defaultMessage);
         QVERIFY(sqlErrorHook == &defaultMessage);
-        QWidget* const parent = reinterpret_cast<QWidget*>(0x10);
+        QWidget *const parent = reinterpret_cast<QWidget *>(0x10);
         {
             MessageRecorder outer(messageHook, 65536);
             QCOMPARE(hookMessage(parent, "a", 2, 1024), 65536);
@@ -462,7 +477,8 @@ private slots:
         QVERIFY(a.writeIni());
         QCOMPARE(readFileBytes(a.ini()), QByteArray("[database]\nodbc=no-such-source\n\n[global]\n"));
         QVERIFY(a.writeIni("writelog=true\n", "user=u\n", "pm"));
-        QCOMPARE(readFileBytes(a.ini()), QByteArray("[database]\nodbc=pm\nuser=u\n\n[global]\nwritelog=true\n"));
+        QCOMPARE(readFileBytes(a.ini()),
+                 QByteArray("[database]\nodbc=pm\nuser=u\n\n[global]\nwritelog=true\n"));
         QVERIFY(writeFileBytes(a.path("log"), "\xe6\xf3\xf0\xed\xe0\xeb"));
         QCOMPARE(a.readText("log"), QString::fromUtf8("журнал"));
         QVERIFY(a.readText("missing").isEmpty());
@@ -475,7 +491,7 @@ private slots:
         s.stations = 1;
         s.channels = 1;
         s.hours = 1;
-        s.end = QDateTime(QDate(2026, 1, 1), QTime(1, 0), Qt::UTC);  // epoch 1767229200, slot 2945382
+        s.end = QDateTime(QDate(2026, 1, 1), QTime(1, 0), Qt::UTC); // epoch 1767229200, slot 2945382
         s.gapEvery = 4;
         const ArchiveGenerator gen(s);
         const ArchiveChannel c = gen.channels().first();
@@ -487,7 +503,7 @@ private slots:
         QCOMPARE(files.last().tbegin, 2945381.0 * 600);
         QVERIFY(gen.slotMissing(c, 2945376));
         QVERIFY(!gen.slotMissing(c, 2945377));
-        const double spanStart = 1767225600;  // 00:00
+        const double spanStart = 1767225600; // 00:00
         ArchiveGaps g = gen.expectedGaps(c, spanStart);
         // 00:00 lies in slot 2945376 (missing): a leading gap of 600 s, and slot 2945380 missing.
         QCOMPARE(g.count, 2);
@@ -495,10 +511,10 @@ private slots:
         g = gen.expectedGaps(c, spanStart + 100);
         QCOMPARE(g.count, 2);
         QCOMPARE(g.length, 1100.0);
-        g = gen.expectedGaps(c, 2945380.0 * 600 + 10);  // inside the last missing slot
+        g = gen.expectedGaps(c, 2945380.0 * 600 + 10); // inside the last missing slot
         QCOMPARE(g.count, 1);
         QCOMPARE(g.length, 590.0);
-        g = gen.expectedGaps(c, 2945382.0 * 600);  // no file ends after it
+        g = gen.expectedGaps(c, 2945382.0 * 600); // no file ends after it
         QCOMPARE(g.count, -2);
     }
 
@@ -515,7 +531,8 @@ private slots:
         QVERIFY(QRegularExpression("^pmt_apart_1_\\d+_\\d+$").match(a).hasMatch());
         QVERIFY(env->addPostgresDsn("pm_pg_a", a));
         {
-            QSqlDatabase db = OdbcTestEnv::openOdbc("pga", "pm_pg_a", OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword(), &err);
+            QSqlDatabase db = OdbcTestEnv::openOdbc("pga", "pm_pg_a", OdbcTestEnv::pgUser(),
+                                                    OdbcTestEnv::pgPassword(), &err);
             QVERIFY2(db.isOpen(), qPrintable(err));
             QSqlQuery q(db);
             QVERIFY(q.exec("select current_database()"));
@@ -537,7 +554,7 @@ private slots:
         QVERIFY(!text.contains(OdbcTestEnv::pgPassword().toUtf8()));
         QVERIFY(!OdbcTestEnv::openOdbc("pga", "pm_pg_a", OdbcTestEnv::pgUser(), "wrong", &err).isOpen());
         QVERIFY(env->dropPostgresDatabase(b, &err));
-        QVERIFY(!env->dropPostgresDatabase("postgres", &err));  // only databases of this test
+        QVERIFY(!env->dropPostgresDatabase("postgres", &err)); // only databases of this test
     }
 };
 

@@ -13,12 +13,18 @@
 
 namespace {
 
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // The sentinel a call must leave alone when it fails.
 const QVariant untouched = QVariant(QStringLiteral("untouched"));
 
-void tag(QObject *editor, const QVariant &value) { editor->setProperty("tag", value); }
+void tag(QObject *editor, const QVariant &value)
+{
+    editor->setProperty("tag", value);
+}
 
 } // namespace
 
@@ -30,10 +36,7 @@ class tst_cellvalue : public QObject
     MessageRecorder shown; // what reached the message hook
 
 private slots:
-    void init()
-    {
-        shown.clear();
-    }
+    void init() { shown.clear(); }
 
     void cellText_data()
     {
@@ -50,6 +53,7 @@ private slots:
         const QString time = u("время в формате \"час:минута:секунда\"");
         const QString dateTime = u("дата/время в формате \"день.месяц.год час:минута:секунда\"");
 
+        // clang-format off
         QTest::newRow("empty for a date") << QString() << QVariant::Date << false << true
                                           << QVariant(QVariant::Int) << QString();
         QTest::newRow("empty for a text") << QString() << QVariant::String << true << true
@@ -79,7 +83,9 @@ private slots:
                                                   << QVariant(QVariant::Int) << rounded;
         QTest::newRow("negative unsigned not rounded") << u("-5") << QVariant::UInt << false << false
                                                        << QVariant(QVariant::UInt) << rounded;
+        // clang-format on
         // Numbers the library's real reading does not take, but that read as numbers all the same.
+        // clang-format off
         QTest::newRow("int past its range, not rounded") << u("3000000000") << QVariant::Int << false << false
                                                          << QVariant(QVariant::Int) << rounded;
         QTest::newRow("unsigned 64 past its range, not rounded") << u("19446744073709551615")
@@ -111,6 +117,7 @@ private slots:
                                    << QString();
         QTest::newRow("date-time without time") << u("01.03.2024") << QVariant::DateTime << false << false
                                                 << untouched << dateTime;
+        // clang-format on
     }
 
     // The four integer types at and past their bounds, as integer texts and as reals rounded
@@ -127,6 +134,7 @@ private slots:
         const QVariant refusedLong(QVariant::LongLong);
         const QVariant refusedULong(QVariant::ULongLong);
 
+        // clang-format off
         QTest::newRow("int max") << u("2147483647") << QVariant::Int << QVariant(2147483647);
         QTest::newRow("int max + 1") << u("2147483648") << QVariant::Int << refusedInt;
         QTest::newRow("int 3000000000") << u("3000000000") << QVariant::Int << refusedInt;
@@ -139,7 +147,9 @@ private slots:
                                                   << QVariant(int(-2147483647 - 1));
         QTest::newRow("int min as real past half") << u("-2147483648.6") << QVariant::Int << refusedInt;
         QTest::newRow("int far past max as real") << u("90000000000.25") << QVariant::Int << refusedInt;
+        // clang-format on
 
+        // clang-format off
         QTest::newRow("uint max") << u("4294967295") << QVariant::UInt << QVariant(4294967295u);
         QTest::newRow("uint max + 1") << u("4294967296") << QVariant::UInt << refusedUInt;
         QTest::newRow("uint -5") << u("-5") << QVariant::UInt << refusedUInt;
@@ -149,14 +159,18 @@ private slots:
         QTest::newRow("uint -0.6") << u("-0.6") << QVariant::UInt << refusedUInt;
         QTest::newRow("uint max as real") << u("4294967295.4") << QVariant::UInt << QVariant(4294967295u);
         QTest::newRow("uint max as real, half up") << u("4294967295.5") << QVariant::UInt << refusedUInt;
+        // clang-format on
 
+        // clang-format off
         QTest::newRow("longlong max") << u("9223372036854775807") << QVariant::LongLong
                                       << QVariant(qlonglong(9223372036854775807LL));
         QTest::newRow("longlong max + 1") << u("9223372036854775808") << QVariant::LongLong << refusedLong;
         QTest::newRow("longlong min") << u("-9223372036854775808") << QVariant::LongLong
                                       << QVariant(qlonglong(-9223372036854775807LL - 1));
         QTest::newRow("longlong min - 1") << u("-9223372036854775809") << QVariant::LongLong << refusedLong;
+        // clang-format on
         // Near 2^63 a real has no fraction left: 9223372036854775807.4 is read as 2^63.
+        // clang-format off
         QTest::newRow("longlong max as real") << u("9223372036854775807.4") << QVariant::LongLong
                                               << refusedLong;
         QTest::newRow("longlong min as real") << u("-9223372036854775808.4") << QVariant::LongLong
@@ -165,7 +179,9 @@ private slots:
                                              << QVariant(qlonglong(9200000000000000000LL));
         QTest::newRow("longlong -2.5 rounds up") << u("-2.5") << QVariant::LongLong
                                                  << QVariant(qlonglong(-2));
+        // clang-format on
 
+        // clang-format off
         QTest::newRow("ulonglong max") << u("18446744073709551615") << QVariant::ULongLong
                                        << QVariant(qulonglong(18446744073709551615ULL));
         QTest::newRow("ulonglong max + 1") << u("18446744073709551616") << QVariant::ULongLong
@@ -177,6 +193,7 @@ private slots:
         QTest::newRow("ulonglong large real") << u("9000000000000000000.5") << QVariant::ULongLong
                                               << QVariant(qulonglong(9000000000000000000ULL));
         QTest::newRow("ulonglong 2.5") << u("2.5") << QVariant::ULongLong << QVariant(qulonglong(3));
+        // clang-format on
     }
 
     void integerRange()
@@ -193,9 +210,10 @@ private slots:
         QCOMPARE(got, value);
         QCOMPARE(shown.size(), fits ? 0 : 1);
         if (!fits)
-            QCOMPARE(shown[0].text, u("Введённое значение (\"") + text
-                                   + u("\") не подходит\nдля ячейки этого типа (вещественное число, "
-                                       "округлённое до целого)!\nИзменение не будет записано в базу данных."));
+            QCOMPARE(shown[0].text,
+                     u("Введённое значение (\"") + text
+                         + u("\") не подходит\nдля ячейки этого типа (вещественное число, "
+                             "округлённое до целого)!\nИзменение не будет записано в базу данных."));
     }
 
     // Dates and times are read with the fixed record, so the rows hold on every machine; reals
@@ -219,8 +237,9 @@ private slots:
             QVERIFY(shown.isEmpty());
         } else {
             QCOMPARE(shown.size(), 1);
-            QCOMPARE(shown[0].text, u("Введённое значение (\"") + text + u("\") не подходит\nдля ячейки этого типа (")
-                                   + kind + u(")!\nИзменение не будет записано в базу данных."));
+            QCOMPARE(shown[0].text, u("Введённое значение (\"") + text
+                                        + u("\") не подходит\nдля ячейки этого типа (") + kind
+                                        + u(")!\nИзменение не будет записано в базу данных."));
             QCOMPARE(shown[0].type, 2);
             QCOMPARE(shown[0].buttons, 1024);
         }
@@ -238,11 +257,13 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QVariant>("value");
+        // clang-format off
         QTest::newRow("no tag") << QVariant() << u("abc") << false << untouched;
         QTest::newRow("tag 0") << QVariant(0) << u("abc") << false << untouched;
         QTest::newRow("tag -1") << QVariant(-1) << u("abc") << false << untouched;
         QTest::newRow("tag as text") << QVariant(u("2")) << u("abc") << true << QVariant(u("abc"));
         QTest::newRow("empty") << QVariant(1) << QString() << true << QVariant(QVariant::String);
+        // clang-format on
     }
 
     void lineEdit()
@@ -269,6 +290,7 @@ private slots:
         QTest::addColumn<bool>("integer");
         QTest::addColumn<bool>("result");
         QTest::addColumn<QVariant>("value");
+        // clang-format off
         QTest::newRow("untagged") << 0 << u("5") << true << false << untouched;
         QTest::newRow("integer") << 1 << u("-12") << true << true << QVariant(-12);
         QTest::newRow("not an integer") << 1 << u("1.5") << true << true << untouched;
@@ -277,6 +299,7 @@ private slots:
         QTest::newRow("word") << 3 << u("x") << false << true << untouched;
         QTest::newRow("empty real is a null int") << 1 << QString() << false << true << QVariant(QVariant::Int);
         QTest::newRow("empty integer") << 1 << QString() << true << true << QVariant(QVariant::Int);
+        // clang-format on
     }
 
     void numberEdit()
@@ -300,6 +323,7 @@ private slots:
         QTest::addColumn<QDateTime>("shownValue");
         QTest::addColumn<bool>("isNull");
         const QDate zero(1899, 12, 30);
+        // clang-format off
         QTest::newRow("zero") << QDateTime(zero, QTime(0, 0)) << true;
         QTest::newRow("zero and 50 ms") << QDateTime(zero, QTime(0, 0, 0, 50)) << true;
         QTest::newRow("zero and 99 ms") << QDateTime(zero, QTime(0, 0, 0, 99)) << true;
@@ -307,6 +331,7 @@ private slots:
         QTest::newRow("zero day, one second") << QDateTime(zero, QTime(0, 0, 1)) << false;
         QTest::newRow("next day") << QDateTime(zero.addDays(1), QTime(0, 0)) << false;
         QTest::newRow("ordinary") << QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10)) << false;
+        // clang-format on
     }
 
     void dateTimeEdits()
@@ -360,6 +385,7 @@ private slots:
         QTest::addColumn<bool>("result");
         QTest::addColumn<int>("integer");
         QTest::addColumn<double>("real");
+        // clang-format off
         QTest::newRow("1.5, both asked") << u("1.5") << true << true << false << 0 << 1.5;
         QTest::newRow("1,5, both asked") << u("1,5") << true << true << false << 0 << 1.5;
         QTest::newRow("integer, both") << u("42") << true << true << true << 42 << 42.0;
@@ -368,6 +394,7 @@ private slots:
         QTest::newRow("neither, real text") << u("2,5") << false << false << true << -1 << -1.0;
         QTest::newRow("neither, word") << u("z") << false << false << false << -1 << -1.0;
         QTest::newRow("word, real asked") << u("z") << false << true << false << -1 << -1.0;
+        // clang-format on
     }
 
     void numberText()
@@ -393,6 +420,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("caseSensitive");
         QTest::addColumn<int>("expected");
+        // clang-format off
         QTest::newRow("exact") << u("Gamma") << true << 2;
         QTest::newRow("other case, ignoring case") << u("ALPHA") << false << 0;
         QTest::newRow("other case, case-sensitive") << u("ALPHA") << true << -5;
@@ -400,6 +428,7 @@ private slots:
         QTest::newRow("first of two equal") << u("beta") << false << 1;
         QTest::newRow("missing") << u("delta") << false << -5;
         QTest::newRow("prefix only") << u("Gam") << false << -5;
+        // clang-format on
     }
 
     void lookUps()
@@ -436,10 +465,12 @@ private slots:
     {
         QTest::addColumn<int>("value");
         QTest::addColumn<int>("expected");
+        // clang-format off
         QTest::newRow("first") << 3 << 0;
         QTest::newRow("second") << 7 << 1;
         QTest::newRow("behind a text") << 9 << -1;
         QTest::newRow("missing") << 4 << -1;
+        // clang-format on
     }
 
     void userValue()

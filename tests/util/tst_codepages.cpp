@@ -34,12 +34,12 @@ void TestCodePages::codecs()
     QCOMPARE(fromCp866(dos), russian);
     QCOMPARE(fromCp1251(win), russian);
 
-    QCOMPARE(uchar(charToCp866(QChar(0x0410))), uchar(0x80));  // А
-    QCOMPARE(uchar(charToCp866(QChar(0x0451))), uchar(0xF1));  // ё
+    QCOMPARE(uchar(charToCp866(QChar(0x0410))), uchar(0x80)); // А
+    QCOMPARE(uchar(charToCp866(QChar(0x0451))), uchar(0xF1)); // ё
     QCOMPARE(uchar(charToCp1251(QChar(0x0410))), uchar(0xC0));
     QCOMPARE(uchar(charToCp1251(QChar(0x0401))), uchar(0xA8)); // Ё
-    QCOMPARE(cp866ToChar(char(0xE0)), QChar(0x0440));           // р
-    QCOMPARE(cp1251ToChar(char(0xFF)), QChar(0x044F));          // я
+    QCOMPARE(cp866ToChar(char(0xE0)), QChar(0x0440));          // р
+    QCOMPARE(cp1251ToChar(char(0xFF)), QChar(0x044F));         // я
     QCOMPARE(cp1251ToChar('A'), QChar('A'));
 }
 
@@ -85,6 +85,7 @@ void TestCodePages::detection_data()
     QTest::addColumn<bool>("dos");
     QTest::addColumn<bool>("win");
 
+    // clang-format off
     QTest::newRow("A8 is no DOS indicator") << QByteArray("\x8f\xa0\xa8") << 2 << false << false;
     QTest::newRow("two DOS indicators") << QByteArray("\x8f\xa0\xa8") << 1 << true << false;
     QTest::newRow("B8 counts, A8 not") << QByteArray("\xb8\xa8") << 0 << false << true;
@@ -95,6 +96,7 @@ void TestCodePages::detection_data()
     QTest::newRow("empty, negative threshold") << QByteArray() << -1 << false << false;
     QTest::newRow("negative threshold") << QByteArray("a") << -1 << true << true;
     QTest::newRow("ascii") << QByteArray("plain") << 0 << false << false;
+    // clang-format on
 }
 
 void TestCodePages::detection()
@@ -129,8 +131,10 @@ void TestCodePages::detection()
 
 void TestCodePages::keys()
 {
-    const QString latinRows = QStringLiteral("qwertyuiop[]asdfghjkl;'zxcvbnm,.`QWERTYUIOP{}ASDFGHJKL:\"ZXCVBNM<>~");
-    const QString cyrRows = QStringLiteral("йцукенгшщзхъфывапролджэячсмитьбюёЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ");
+    const QString latinRows = QStringLiteral(
+        "qwertyuiop[]asdfghjkl;'zxcvbnm,.`QWERTYUIOP{}ASDFGHJKL:\"ZXCVBNM<>~");
+    const QString cyrRows = QStringLiteral(
+        "йцукенгшщзхъфывапролджэячсмитьбюёЙЦУКЕНГШЩЗХЪФЫВАПРОЛДЖЭЯЧСМИТЬБЮЁ");
     QCOMPARE(latinRows.size(), cyrRows.size());
     const QString punctuation = QStringLiteral("[];',.`{}:\"<>~");
     for (int i = 0; i < latinRows.size(); ++i) {
@@ -158,6 +162,7 @@ void TestCodePages::layout_data()
     QTest::addColumn<bool>("upperFirst");
     QTest::addColumn<QString>("result");
 
+    // clang-format off
     QTest::newRow("Привет") << "Привет" << false << "Ghbdtn";
     QTest::newRow("Привет upper") << "Привет" << true << "GHBDTN";
     QTest::newRow("Ёж") << "Ёж" << false << "`;";
@@ -165,6 +170,7 @@ void TestCodePages::layout_data()
     QTest::newRow("punctuation keys") << "ХхЪъЖжЭэБбЮюЁё" << false << "[[]];;'',,..``";
     QTest::newRow("Latin and digits stay") << "abc 12 Дом" << false << "abc 12 Ljv";
     QTest::newRow("upper first touches Latin too") << "abc Дом" << true << "ABC LJV";
+    // clang-format on
 }
 
 void TestCodePages::layout()
@@ -181,6 +187,7 @@ void TestCodePages::lookalikes_data()
     QTest::addColumn<QString>("latin");
     QTest::addColumn<QString>("cyrillic");
 
+    // clang-format off
     QTest::newRow("и") << "и" << "N" << "и";
     QTest::newRow("т") << "т" << "T" << "т";
     QTest::newRow("N") << "N" << "N" << "И";
@@ -190,6 +197,7 @@ void TestCodePages::lookalikes_data()
     QTest::newRow("all Latin sources") << "ABENKMHOPCTYXWbaekmopcyxw" << "ABENKMHOPCTYXWbaekmopcyxw"
                                        << "АВЕИКМНОРСТУХШЬаекморсухш";
     QTest::newRow("others stay") << "Жd" << "Жd" << "Жd";
+    // clang-format on
 }
 
 void TestCodePages::lookalikes()
@@ -206,6 +214,7 @@ void TestCodePages::successor_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("next");
 
+    // clang-format off
     QTest::newRow("a") << "a" << "b";
     QTest::newRow("a~") << "a~" << "b!";
     QTest::newRow("~") << "~" << "!";
@@ -214,6 +223,7 @@ void TestCodePages::successor_data()
     QTest::newRow("space") << "x " << "x!";
     QTest::newRow("carry twice") << "ab~~" << "ac!!";
     QTest::newRow("above ~ overflows") << "aЖ" << "b!";
+    // clang-format on
 }
 
 void TestCodePages::successor()
@@ -232,6 +242,7 @@ void TestCodePages::zeroTerminated_data()
     QTest::addColumn<qint64>("position"); // where the device stands afterwards
 
     const QByteArray stored = QByteArray("\xc6\xf3\xf0\xed\xe0\xeb", 6) + '\0' + "rest";
+    // clang-format off
     QTest::newRow("terminated") << stored << -1 << true << "Журнал" << qint64(7);
     QTest::newRow("limit") << stored << 3 << true << "Жур" << qint64(3);
     QTest::newRow("limit at terminator") << stored << 6 << true << "Журнал" << qint64(6);
@@ -239,6 +250,7 @@ void TestCodePages::zeroTerminated_data()
     QTest::newRow("no terminator") << QByteArray("abc") << -1 << false << "abc" << qint64(3);
     QTest::newRow("empty device") << QByteArray() << 5 << false << "" << qint64(0);
     QTest::newRow("empty text") << QByteArray("\0x", 2) << 5 << true << "" << qint64(1);
+    // clang-format on
 }
 
 void TestCodePages::zeroTerminated()

@@ -18,23 +18,23 @@ QByteArray bytes(const char (&text)[N])
 {
     return QByteArray(text, N - 1);
 }
-}
+} // namespace
 
 class tst_datasources : public QObject
 {
     Q_OBJECT
 
-    OdbcTestEnv* env = nullptr;
+    OdbcTestEnv *env = nullptr;
     QString dbFile;
     QTemporaryDir oracleHome;
 
     // Replaces every data source of both scopes with the given ones.
-    void setSources(const QStringList& user, const QStringList& system)
+    void setSources(const QStringList &user, const QStringList &system)
     {
         QVERIFY2(env->setSqliteSources(user, system, dbFile), qPrintable(env->errorString()));
     }
 
-    void writeTnsNames(const QByteArray& content)
+    void writeTnsNames(const QByteArray &content)
     {
         QDir(oracleHome.path()).mkpath(QStringLiteral("network/admin"));
         QFile file(oracleHome.filePath(QStringLiteral("network/admin/tnsnames.ora")));
@@ -47,7 +47,8 @@ private slots:
     {
         env = new OdbcTestEnv;
         QVERIFY2(env->isValid(), qPrintable(env->errorString()));
-        dbFile = env->createSqliteFile(QStringLiteral("lists.db"), QStringLiteral("create table t(a integer);"));
+        dbFile = env->createSqliteFile(QStringLiteral("lists.db"),
+                                       QStringLiteral("create table t(a integer);"));
         QVERIFY(!dbFile.isEmpty());
         QVERIFY(oracleHome.isValid());
     }
@@ -64,6 +65,7 @@ private slots:
         QTest::addColumn<QStringList>("system");
         QTest::addColumn<QStringList>("expected");
 
+        // clang-format off
         QTest::newRow("both scopes, each sorted under its heading")
             << QStringList{"zrd", "Archive", "main"} << QStringList{"sys2", "sys1"}
             << QStringList{UH, "Archive", "main", "zrd", SH, "sys1", "sys2"};
@@ -77,6 +79,7 @@ private slots:
         QTest::newRow("Cyrillic names after Latin ones")
             << QStringList{"Архив", "zrd", "База"} << QStringList{"Сервер"}
             << QStringList{UH, "zrd", "Архив", "База", SH, "Сервер"};
+        // clang-format on
     }
 
     void odbcSources()
@@ -104,6 +107,7 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QStringList>("expected");
 
+        // clang-format off
         QTest::newRow("names before '=', descriptions and comments skipped")
             << true << true
             << QByteArray("ORCL =\n  (DESCRIPTION =\n    (ADDRESS = (PROTOCOL = TCP)(HOST = db)(PORT = 1521))\n  )\n"
@@ -121,6 +125,7 @@ private slots:
         QTest::newRow("UTF-8 alias") << true << true << QByteArray("Архив = (x)\n") << QStringList{"Архив"};
         QTest::newRow("home without tnsnames.ora") << true << false << QByteArray() << QStringList{};
         QTest::newRow("no home") << false << true << QByteArray("A = 1\n") << QStringList{};
+        // clang-format on
     }
 
     void oracleAliases()
@@ -148,16 +153,16 @@ private slots:
     {
         setSources({"Main", "Gone", "Arch"}, {"Sys"});
         QComboBox kept, gone, otherCase, empty;
-        const QList<QComboBox*> boxes{&kept, &gone, &otherCase, &empty};
+        const QList<QComboBox *> boxes{&kept, &gone, &otherCase, &empty};
         fillSourceCombos(false, boxes, 0);
         const QStringList before{UH, "Arch", "Gone", "Main", SH, "Sys"};
-        for (QComboBox* box : boxes) {
+        for (QComboBox *box : boxes) {
             QCOMPARE(box->count(), before.size());
             for (int i = 0; i < before.size(); ++i)
                 QCOMPARE(box->itemText(i), before.at(i));
         }
-        kept.setCurrentIndex(3);   // Main
-        gone.setCurrentIndex(2);   // Gone
+        kept.setCurrentIndex(3); // Main
+        gone.setCurrentIndex(2); // Gone
         otherCase.clear();
         otherCase.addItem(QStringLiteral("SYS"));
         empty.setCurrentIndex(-1);
@@ -165,7 +170,7 @@ private slots:
         setSources({"Main", "Arch"}, {"Sys"});
         fillSourceCombos(true, boxes, 0);
         const QStringList after{UH, "Arch", "Main", SH, "Sys"};
-        for (QComboBox* box : boxes) {
+        for (QComboBox *box : boxes) {
             QCOMPARE(box->count(), after.size());
             for (int i = 0; i < after.size(); ++i)
                 QCOMPARE(box->itemText(i), after.at(i));
@@ -180,10 +185,12 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QStringList>("expected");
+        // clang-format off
         QTest::newRow("ODBC sources") << 0 << QStringList{UH, "u", SH, "s"};
         QTest::newRow("Oracle aliases") << 1 << QStringList{"ALPHA", "BETA"};
         QTest::newRow("other kind empties") << 2 << QStringList{};
         QTest::newRow("negative kind empties") << -1 << QStringList{};
+        // clang-format on
     }
 
     void combosByKind()
@@ -197,7 +204,7 @@ private slots:
         a.addItem(QStringLiteral("old"));
         b.addItems({QStringLiteral("older"), QStringLiteral("oldest")});
         fillSourceCombos(false, {&a, &b}, kind);
-        for (QComboBox* box : {&a, &b}) {
+        for (QComboBox *box : {&a, &b}) {
             QStringList items;
             for (int i = 0; i < box->count(); ++i)
                 items << box->itemText(i);

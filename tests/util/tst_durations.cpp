@@ -21,6 +21,7 @@ void TestDurations::spans_data()
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("withSign");
 
+    // clang-format off
     QTest::newRow("equal") << 100.0 << 100.0 << "00:00" << "+00:00";
     QTest::newRow("7 s") << 0.0 << 7.0 << "00:07" << "+00:07";
     QTest::newRow("59.4 s") << 0.0 << 59.4 << "00:59" << "+00:59";
@@ -33,6 +34,7 @@ void TestDurations::spans_data()
     QTest::newRow("negative 59.5 s") << 59.5 << 0.0 << "01:00" << "-01:00";
     QTest::newRow("negative 90061 s") << 90061.0 << 0.0 << "01д 01:01:01" << "-01д 01:01:01";
     QTest::newRow("epoch seconds") << 1330560000.25 << 1330563725.75 << "01:02:06" << "+01:02:06";
+    // clang-format on
 }
 
 void TestDurations::spans()
@@ -71,12 +73,14 @@ void TestDurations::angles_data()
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QChar>("hemisphere");
 
+    // clang-format off
     QTest::newRow("north") << 55.5125 << false << 55 << 30 << 45 << QChar('N');
     QTest::newRow("west") << -37.25 << true << 37 << 15 << 0 << QChar('W');
     QTest::newRow("south") << -0.5 << false << 0 << 30 << 0 << QChar('S');
     QTest::newRow("zero longitude") << 0.0 << true << 0 << 0 << 0 << QChar('E');
     QTest::newRow("zero latitude") << 0.0 << false << 0 << 0 << 0 << QChar('N');
     QTest::newRow("seconds carry into degrees") << 10.99999 << true << 11 << 0 << 0 << QChar('E');
+    // clang-format on
 }
 
 void TestDurations::angles()

@@ -46,6 +46,7 @@ void TestEpochTime::epochCases_data()
     QTest::addColumn<QDateTime>("value");
     QTest::addColumn<double>("seconds");
 
+    // clang-format off
     QTest::newRow("epoch") << local(1970, 1, 1) << 0.0;
     QTest::newRow("half second local") << local(1970, 1, 1, 0, 0, 0, 500) << 0.5;
     QTest::newRow("half second utc")
@@ -56,6 +57,7 @@ void TestEpochTime::epochCases_data()
     QTest::newRow("before 1970") << local(1969, 12, 31, 23, 59, 59) << -1.0;
     QTest::newRow("3725.5") << local(1970, 1, 1, 1, 2, 5, 500) << 3725.5;
     QTest::newRow("January of leap year") << local(2012, 1, 31, 12) << 1328011200.0;
+    // clang-format on
 }
 
 void TestEpochTime::epochCases()
@@ -96,6 +98,7 @@ void TestEpochTime::dayRoundTrip_data()
     QTest::addColumn<QDate>("day");
     QTest::addColumn<QString>("gapZones"); // zones in which the day has a one-hour gap
 
+    // clang-format off
     QTest::newRow("ordinary day") << QDate(2012, 5, 10) << QString();
     QTest::newRow("Berlin spring forward") << QDate(2012, 3, 25) << "Europe/Berlin";
     QTest::newRow("Berlin fall back") << QDate(2012, 10, 28) << QString();
@@ -107,6 +110,7 @@ void TestEpochTime::dayRoundTrip_data()
     QTest::newRow("zero date") << QDate(1899, 12, 30) << QString();
     QTest::newRow("before zero date") << QDate(1899, 12, 29) << QString();
     QTest::newRow("far before zero date") << QDate(1812, 9, 7) << QString();
+    // clang-format on
 }
 
 // Every whole second of the day, and every millisecond value across the day, must come
@@ -144,7 +148,8 @@ void TestEpochTime::dayRoundTrip()
                                  + fromN.toString("yyyy-MM-dd HH:mm:ss.zzz")));
         }
     }
-    const bool gapHere = gapZones.split(' ', Qt::SkipEmptyParts).contains(QString::fromLocal8Bit(qgetenv("TZ")));
+    const bool gapHere =
+        gapZones.split(' ', Qt::SkipEmptyParts).contains(QString::fromLocal8Bit(qgetenv("TZ")));
     QCOMPARE(gap, gapHere ? 2 * 3600 : 0);
 }
 
@@ -153,11 +158,13 @@ void TestEpochTime::dayNumbers_data()
     QTest::addColumn<QDateTime>("value");
     QTest::addColumn<double>("number");
 
+    // clang-format off
     QTest::newRow("zero date") << local(1899, 12, 30) << 0.0;
     QTest::newRow("1900-01-01 12:00") << local(1900, 1, 1, 12) << 2.5;
     QTest::newRow("29.12.1899 06:00") << local(1899, 12, 29, 6) << -1.25;
     QTest::newRow("28.12.1899 18:00") << local(1899, 12, 28, 18) << -2.75;
     QTest::newRow("2012-03-05 07:08:09") << local(2012, 3, 5, 7, 8, 9) << 40973.0 + 25689.0 / 86400.0;
+    // clang-format on
 }
 
 void TestEpochTime::dayNumbers()
@@ -184,19 +191,23 @@ void TestEpochTime::calendarHelpers()
     QVERIFY(!calendarFromSeconds(qInf(), &y, &m, &d, &h, &mi, &sec));
     QCOMPARE(m, 0);
 
-    struct MD { int dayOfYear, year; bool ok; int month, day; };
-    const MD mds[] = {
-        {60, 2012, true, 2, 29}, {60, 2011, true, 3, 1}, {366, 2011, false, 0, 0},
-        {0, 2012, false, 0, 0},  {366, 2012, true, 12, 31}, {1, 1900, true, 1, 1},
-        {365, 1900, true, 12, 31}, {31, 2001, true, 1, 31}, {32, 2001, true, 2, 1},
+    struct MD
+    {
+        int dayOfYear, year;
+        bool ok;
+        int month, day;
     };
-    for (const MD& c : mds) {
+    const MD mds[] = {
+        {60, 2012, true, 2, 29},   {60, 2011, true, 3, 1},    {366, 2011, false, 0, 0},
+        {0, 2012, false, 0, 0},    {366, 2012, true, 12, 31}, {1, 1900, true, 1, 1},
+        {365, 1900, true, 12, 31}, {31, 2001, true, 1, 31},   {32, 2001, true, 2, 1},
+    };
+    for (const MD &c : mds) {
         int m = -1, d = -1;
         QCOMPARE(monthAndDay(c.dayOfYear, c.year, &m, &d), c.ok);
         QCOMPARE(m, c.month);
         QCOMPARE(d, c.day);
     }
-
 
     int first = 0, last = 0;
     decadeDays(3, 2012, 2, &first, &last);
@@ -221,15 +232,19 @@ void TestEpochTime::ordinalDates_data()
     QTest::addColumn<int>("day");
     QTest::addColumn<qint64>("ordinal");
 
+    // clang-format off
     QTest::newRow("2012-03-01, leap year") << 2012 << 3 << 1 << qint64(2012061);
     QTest::newRow("2011-03-01") << 2011 << 3 << 1 << qint64(2011060);
     QTest::newRow("2012-02-29") << 2012 << 2 << 29 << qint64(2012060);
     QTest::newRow("2000-12-31") << 2000 << 12 << 31 << qint64(2000366);
+    // clang-format on
     // Years whose thousandfold no longer fits an int (a date QDate still holds).
+    // clang-format off
     QTest::newRow("last year that fits an int") << 2147483 << 12 << 31 << qint64(2147483365);
     QTest::newRow("2147484-01-01") << 2147484 << 1 << 1 << qint64(2147484001);
     QTest::newRow("-2147484-01-01") << -2147484 << 1 << 1 << qint64(-2147483999);
     QTest::newRow("100000000-03-01, leap year") << 100000000 << 3 << 1 << qint64(100000000061);
+    // clang-format on
 }
 
 void TestEpochTime::ordinalDates()
@@ -255,6 +270,7 @@ void TestEpochTime::splitEpoch_data()
     QTest::addColumn<double>("rounded");
 
     const double newYearsEve = epochSeconds(2011, 12, 31, 23, 59, 0.0);
+    // clang-format off
     QTest::newRow("carry into the new year") << newYearsEve + 59.9996 << 3 << local(2012, 1, 1) << 0 << 0.0;
     QTest::newRow("hundredths") << newYearsEve + 7.25 << 2 << local(2011, 12, 31, 23, 59, 7) << 25 << 7.25;
     QTest::newRow("tenths round up") << newYearsEve + 7.96 << 1 << local(2011, 12, 31, 23, 59, 8) << 0 << 8.0;
@@ -262,6 +278,7 @@ void TestEpochTime::splitEpoch_data()
                                  << local(2012, 2, 29) << 0 << 0.0;
     QTest::newRow("end of February") << epochSeconds(2011, 2, 28, 23, 59, 59.99) << 1
                                      << local(2011, 3, 1) << 0 << 0.0;
+    // clang-format on
 }
 
 void TestEpochTime::splitEpoch()
@@ -330,6 +347,7 @@ void TestEpochTime::twoDigitTexts_data()
     QTest::addColumn<QString>("digits");
     QTest::addColumn<QString>("text");
 
+    // clang-format off
     QTest::newRow("empty") << "" << "00";
     QTest::newRow("one digit") << "7" << "07";
     QTest::newRow("one native digit") << QString(QChar(0x0663)) << QString(QLatin1Char('0') + QChar(0x0663));
@@ -337,6 +355,7 @@ void TestEpochTime::twoDigitTexts_data()
     QTest::newRow("two digits") << "12" << "12";
     QTest::newRow("negative one digit") << "-5" << "-5";
     QTest::newRow("four digits") << "2012" << "2012";
+    // clang-format on
 }
 
 void TestEpochTime::twoDigitTexts()
@@ -372,15 +391,23 @@ void TestEpochTime::texts()
 void TestEpochTime::utcOffset()
 {
     const QByteArray zone = qgetenv("TZ");
-    struct Case { QDateTime value; const char* utc; const char* moscow; const char* berlin; };
+    struct Case
+    {
+        QDateTime value;
+        const char *utc;
+        const char *moscow;
+        const char *berlin;
+    };
     const Case cases[] = {
         {local(2012, 6, 1, 12), "+0000", "+0400", "+0200"},
         {local(2012, 1, 15, 12), "+0000", "+0400", "+0100"},
         {local(2016, 1, 15, 12), "+0000", "+0300", "+0100"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         QDateTime value = c.value;
-        const char* expected = zone == "Europe/Moscow" ? c.moscow : zone == "Europe/Berlin" ? c.berlin : c.utc;
+        const char *expected = zone == "Europe/Moscow"   ? c.moscow
+                               : zone == "Europe/Berlin" ? c.berlin
+                                                         : c.utc;
         QCOMPARE(utcOffsetText(value), QString(expected));
         // The caller's value is relabelled as UTC with its fields unchanged.
         QCOMPARE(value.timeSpec(), Qt::UTC);
@@ -398,6 +425,7 @@ void TestEpochTime::parseText_data()
     QTest::addColumn<QDateTime>("result");
 
     const QDateTime fallback = local(2000, 1, 1, 1, 1, 1);
+    // clang-format off
     QTest::newRow("date and time") << "5.3.2012 7:8:9" << false << local(2012, 3, 5, 7, 8, 9);
     QTest::newRow("date only") << "5.3.2012" << false << local(2012, 3, 5);
     QTest::newRow("padded") << "05.03.2012 07:08:09" << false << local(2012, 3, 5, 7, 8, 9);
@@ -412,6 +440,7 @@ void TestEpochTime::parseText_data()
     QTest::newRow("hour 25") << "5.3.2012 25:0:0" << true << fallback;
     QTest::newRow("bad time alone") << "7:61:0" << true << fallback;
     QTest::newRow("bad seconds") << "7:8:9x" << true << fallback;
+    // clang-format on
 }
 
 void TestEpochTime::parseText()
@@ -466,8 +495,13 @@ void TestEpochTime::settings()
 
 void TestEpochTime::extremes()
 {
-    const QStringList texts{"", "05.03.2012 07:08:09", "garbage", "01.01.2010 00:00:00",
-                            "05.03.2012 07:08:09", "31.12.2013 23:59:59", "01.01.2010 00:00:00"};
+    const QStringList texts{"",
+                            "05.03.2012 07:08:09",
+                            "garbage",
+                            "01.01.2010 00:00:00",
+                            "05.03.2012 07:08:09",
+                            "31.12.2013 23:59:59",
+                            "01.01.2010 00:00:00"};
     QDateTime latest, earliest;
     int li = 0, ei = 0;
     latestAndEarliest(texts, &latest, &earliest, &li, &ei, &fixedFormat);

@@ -16,7 +16,7 @@ class TestESqlQuery : public QObject
     struct Recorder
     {
         QStringList events;
-        explicit Recorder(QESqlQuery& q)
+        explicit Recorder(QESqlQuery &q)
         {
             QObject::connect(&q, &QESqlQuery::beforeScroll, [this] { events << "B"; });
             QObject::connect(&q, &QESqlQuery::scrolled, [this] { events << "S"; });
@@ -44,11 +44,11 @@ private slots:
 
     void metaObject()
     {
-        const QMetaObject& mo = QESqlQuery::staticMetaObject;
+        const QMetaObject &mo = QESqlQuery::staticMetaObject;
         QCOMPARE(mo.className(), "QESqlQuery");
         QCOMPARE(mo.superClass(), &QObject::staticMetaObject);
         QCOMPARE(mo.methodCount() - mo.methodOffset(), 3);
-        const char* sigs[] = {"beforeScroll()", "scrolled()", "beforeFinish()"};
+        const char *sigs[] = {"beforeScroll()", "scrolled()", "beforeFinish()"};
         for (int i = 0; i < 3; ++i) {
             const QMetaMethod m = mo.method(mo.methodOffset() + i);
             QCOMPARE(m.methodSignature(), QByteArray(sigs[i]));
@@ -63,19 +63,19 @@ private slots:
     void casts()
     {
         QESqlQuery q(nullptr, db);
-        QObject* o = &q;
-        QCOMPARE(qobject_cast<QESqlQuery*>(o), &q);
+        QObject *o = &q;
+        QCOMPARE(qobject_cast<QESqlQuery *>(o), &q);
         QVERIFY(o->inherits("QESqlQuery"));
         QVERIFY(o->inherits("QObject"));
         QVERIFY(!o->inherits("QSqlDatabase"));
         QCOMPARE(o->metaObject()->className(), "QESqlQuery");
-        QCOMPARE(q.qt_metacast("QESqlQuery"), static_cast<void*>(&q));
-        QCOMPARE(q.qt_metacast("QSqlQuery"), static_cast<void*>(static_cast<QSqlQuery*>(&q)));
-        QVERIFY(q.qt_metacast("QSqlQuery") != static_cast<void*>(o));  // the second base, not the object
-        QCOMPARE(q.qt_metacast("QObject"), static_cast<void*>(o));
+        QCOMPARE(q.qt_metacast("QESqlQuery"), static_cast<void *>(&q));
+        QCOMPARE(q.qt_metacast("QSqlQuery"), static_cast<void *>(static_cast<QSqlQuery *>(&q)));
+        QVERIFY(q.qt_metacast("QSqlQuery") != static_cast<void *>(o)); // the second base, not the object
+        QCOMPARE(q.qt_metacast("QObject"), static_cast<void *>(o));
         QCOMPARE(q.qt_metacast("QThread"), nullptr);
         QObject plain;
-        QCOMPARE(qobject_cast<QESqlQuery*>(&plain), nullptr);
+        QCOMPARE(qobject_cast<QESqlQuery *>(&plain), nullptr);
     }
 
     // Invoking a signal through the meta-object emits it.
@@ -94,11 +94,12 @@ private slots:
     void navigation_data()
     {
         QTest::addColumn<bool>("forwardOnly");
-        QTest::addColumn<QString>("steps");    // operations separated by blanks
-        QTest::addColumn<QString>("results");  // 1/0 per operation
-        QTest::addColumn<QString>("events");   // per operation, separated by '|'
-        QTest::addColumn<int>("at");           // position at the end
+        QTest::addColumn<QString>("steps");   // operations separated by blanks
+        QTest::addColumn<QString>("results"); // 1/0 per operation
+        QTest::addColumn<QString>("events");  // per operation, separated by '|'
+        QTest::addColumn<int>("at");          // position at the end
 
+        // clang-format off
         QTest::newRow("next moves") << false << "next next" << "1 1" << "B S|B S" << 1;
         QTest::newRow("next past the last row") << false << "next next next next" << "1 1 1 0" << "B S|B S|B S|B" << int(QSql::AfterLastRow);
         QTest::newRow("first from before the first row") << false << "first" << "1" << "B S" << 0;
@@ -114,6 +115,7 @@ private slots:
         QTest::newRow("finish") << false << "next finish next" << "1 - 0" << "B S|F|" << int(QSql::BeforeFirstRow);
         QTest::newRow("clear") << false << "next clear next" << "1 - 0" << "B S|F|" << int(QSql::BeforeFirstRow);
         QTest::newRow("forward only: first after next fails") << true << "next next first" << "1 1 0" << "B S|B S|B" << 1;
+        // clang-format on
     }
     void navigation()
     {
@@ -131,18 +133,28 @@ private slots:
         const QStringList want = results.split(' ');
         const QStringList wantEvents = events.split('|');
         for (int i = 0; i < ops.size(); ++i) {
-            const QString& op = ops[i];
+            const QString &op = ops[i];
             bool ok = false;
-            if (op == "next") ok = q.next();
-            else if (op == "previous") ok = q.previous();
-            else if (op == "first") ok = q.first();
-            else if (op == "last") ok = q.last();
-            else if (op == "nextResult") ok = q.nextResult();
-            else if (op == "finish") q.finish();
-            else if (op == "clear") q.clear();
-            else if (op.startsWith("seekrel")) ok = q.seek(op.mid(7).toInt(), true);
-            else if (op.startsWith("seek")) ok = q.seek(op.mid(4).toInt());
-            else QFAIL(qPrintable("unknown step " + op));
+            if (op == "next")
+                ok = q.next();
+            else if (op == "previous")
+                ok = q.previous();
+            else if (op == "first")
+                ok = q.first();
+            else if (op == "last")
+                ok = q.last();
+            else if (op == "nextResult")
+                ok = q.nextResult();
+            else if (op == "finish")
+                q.finish();
+            else if (op == "clear")
+                q.clear();
+            else if (op.startsWith("seekrel"))
+                ok = q.seek(op.mid(7).toInt(), true);
+            else if (op.startsWith("seek"))
+                ok = q.seek(op.mid(4).toInt());
+            else
+                QFAIL(qPrintable("unknown step " + op));
             if (want[i] != "-")
                 QCOMPARE(ok, want[i] == "1");
             QCOMPARE(r.take(), wantEvents[i]);
@@ -209,12 +221,13 @@ private slots:
 
     void signalSpies()
     {
-        QESqlQuery q(nullptr, "select id from t", db);  // executes at once, as QSqlQuery does
+        QESqlQuery q(nullptr, "select id from t", db); // executes at once, as QSqlQuery does
         QVERIFY(q.isActive());
         QSignalSpy before(&q, &QESqlQuery::beforeScroll);
         QSignalSpy after(&q, &QESqlQuery::scrolled);
         QSignalSpy fin(&q, &QESqlQuery::beforeFinish);
-        while (q.next()) {}
+        while (q.next()) {
+        }
         QCOMPARE(before.count(), 4);
         QCOMPARE(after.count(), 3);
         QCOMPARE(fin.count(), 0);
@@ -249,14 +262,14 @@ private slots:
         // connections.
         QObject otherOwner;
         Recorder r(*fromText);
-        QESqlQuery* copy = new QESqlQuery(&otherOwner, *fromText);
+        QESqlQuery *copy = new QESqlQuery(&otherOwner, *fromText);
         QCOMPARE(copy->parent(), &otherOwner);
         QCOMPARE(copy->at(), 0);
         QCOMPARE(copy->value(0).toString(), QString("n2"));
         QSignalSpy copyScrolled(copy, &QESqlQuery::scrolled);
         QVERIFY(copy->first());
         QCOMPARE(r.take(), QString());
-        QCOMPARE(copyScrolled.count(), 0);  // already on the first row
+        QCOMPARE(copyScrolled.count(), 0); // already on the first row
         delete copy;
         QVERIFY(fromText->isActive());
 
@@ -266,7 +279,7 @@ private slots:
     // Deleting the owner deletes the queries; their destructors emit nothing.
     void ownedByParent()
     {
-        auto* owner = new QObject;
+        auto *owner = new QObject;
         QPointer<QESqlQuery> q = new QESqlQuery(owner, "select id from t", db);
         int emitted = 0;
         connect(q.data(), &QESqlQuery::beforeFinish, [&] { ++emitted; });

@@ -51,12 +51,14 @@ void TestFiles::trailingSlash_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("result");
+    // clang-format off
     QTest::newRow("empty") << "" << "";
     QTest::newRow("plain") << "/home" << "/home/";
     QTest::newRow("slash") << "/home/" << "/home/";
     QTest::newRow("backslash") << "C:\\data\\" << "C:\\data\\";
     QTest::newRow("relative") << "a" << "a/";
     QTest::newRow("root") << "/" << "/";
+    // clang-format on
 }
 
 void TestFiles::trailingSlash()
@@ -72,10 +74,12 @@ void TestFiles::pathSplit_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("dir");
+    // clang-format off
     QTest::newRow("drive path") << "C:/data/report.htm" << "report.htm" << "C:/data/";
     QTest::newRow("bare name") << "report.htm" << "report.htm" << "./";
     QTest::newRow("absolute") << "/var/log/x.log" << "x.log" << "/var/log/";
     QTest::newRow("directory") << "/tmp/" << "" << "/tmp/";
+    // clang-format on
 }
 
 void TestFiles::pathSplit()
@@ -95,6 +99,7 @@ void TestFiles::environmentIgnoresCase_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("result");
+    // clang-format off
     QTest::newRow("upper stored, lower asked") << QByteArray("PM_TEST_WINDIR") << QByteArray("C:\\Win")
                                                << "pm_test_windir" << "C:\\Win";
     QTest::newRow("mixed") << QByteArray("Pm_Test_Mixed") << QByteArray("v=1") << "PM_TEST_MIXED" << "v=1";
@@ -103,6 +108,7 @@ void TestFiles::environmentIgnoresCase_data()
     QTest::newRow("missing") << QByteArray() << QByteArray() << "PM_TEST_NOT_SET_ANYWHERE" << "";
     QTest::newRow("prefix only") << QByteArray("PM_TEST_PREFIXED") << QByteArray("no") << "PM_TEST_PREFIX"
                                  << "";
+    // clang-format on
 }
 
 void TestFiles::environmentIgnoresCase()
@@ -125,10 +131,12 @@ void TestFiles::windowsDir_data()
 {
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<QString>("result");
+    // clang-format off
     QTest::newRow("backslashes") << QByteArray("C:\\Windows") << "C:/Windows/";
     QTest::newRow("trailing backslash") << QByteArray("C:\\Windows\\") << "C:/Windows/";
     QTest::newRow("slashes") << QByteArray("C:/WINNT/") << "C:/WINNT/";
     QTest::newRow("not set") << QByteArray() << "";
+    // clang-format on
 }
 
 void TestFiles::windowsDir()
@@ -299,7 +307,8 @@ void TestFiles::removeContentsStopsAtFailure()
     if (immutable)
         QProcess::execute("chattr", {"-i", locked});
     else
-        QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(locked,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QVERIFY(!removed);
     QVERIFY(fileKept);
@@ -323,7 +332,8 @@ void TestFiles::removeContentsRelative()
 
     QVERIFY(removed);
     QVERIFY(QFileInfo(tmp.filePath("rel/top")).isDir());
-    QVERIFY(QDir(tmp.filePath("rel/top")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QVERIFY(QDir(tmp.filePath("rel/top"))
+                .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 }
 
 void TestFiles::statics()

@@ -100,6 +100,7 @@ void TestFormat::floatTextFixed_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("round up at 2") << 123.456 << 2 << "123.46";
     QTest::newRow("no trailing zeros") << 1.05 << 8 << "1.05";
     QTest::newRow("negative half away") << -1.25 << 1 << "-1.3";
@@ -122,6 +123,7 @@ void TestFormat::floatTextFixed_data()
     QTest::newRow("eleven digits") << 0.5 << 11 << "0.5";
     QTest::newRow("large") << 1234567890123.25 << 2 << "1234567890123.25";
     QTest::newRow("epoch seconds") << 1331017689.125 << 8 << "1331017689.125";
+    // clang-format on
 }
 
 void TestFormat::floatTextFixed()
@@ -137,11 +139,13 @@ void TestFormat::floatTextLocale_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("c");
     QTest::addColumn<QString>("ru");
+    // clang-format off
     QTest::newRow("decimal point") << 2.75 << "2.75" << "2,75";
     QTest::newRow("no group separator") << 1234567.5 << "1234567.5" << "1234567,5";
     QTest::newRow("negative") << -12.125 << "-12.125" << "-12,125";
     QTest::newRow("negative below one") << -0.25 << "-0.25" << "-0,25";
     QTest::newRow("whole") << 1000000.0 << "1000000" << "1000000";
+    // clang-format on
 }
 
 void TestFormat::floatTextLocale()
@@ -159,6 +163,7 @@ void TestFormat::textToFloatFixed_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
     QTest::addColumn<bool>("ok");
+    // clang-format off
     QTest::newRow("integer") << "12" << 12.0 << true;
     QTest::newRow("point last") << "12." << 12.0 << true;
     QTest::newRow("3.") << "3." << 3.0 << true;
@@ -188,6 +193,7 @@ void TestFormat::textToFloatFixed_data()
     QTest::newRow("overflow") << "9223372036854775808" << 0.0 << false;
     QTest::newRow("bad fraction") << "1.5x" << 1.0 << false;
     QTest::newRow("eight digits") << "1331017689.12345678" << 1331017689.12345678 << true;
+    // clang-format on
 }
 
 void TestFormat::textToFloatFixed()
@@ -211,12 +217,14 @@ void TestFormat::textToFloatLocale_data()
     QTest::addColumn<bool>("cOk");
     QTest::addColumn<double>("ruValue");
     QTest::addColumn<bool>("ruOk");
+    // clang-format off
     QTest::newRow("point") << "1.5" << 1.5 << true << 0.0 << false;
     QTest::newRow("comma") << "1,5" << 0.0 << false << 1.5 << true;
     QTest::newRow("negative comma") << "-2,25" << 0.0 << false << -2.25 << true;
     QTest::newRow("integer") << "1234" << 1234.0 << true << 1234.0 << true;
     QTest::newRow("group separator") << QString::fromUtf8("1\u00a0234,5") << 0.0 << false << 0.5 << false;
     QTest::newRow("C group separator") << "1,234.5" << 0.5 << false << 1.0 << false;
+    // clang-format on
 }
 
 void TestFormat::textToFloatLocale()
@@ -234,8 +242,8 @@ void TestFormat::textToFloatLocale()
 
 void TestFormat::roundTrip()
 {
-    const double values[] = {0.0, 1.5, -1.5, 0.125, -0.00000001, 12345.6789, -98765.4321, 1e12 + 0.5,
-                             1331017689.125, 0.99999999};
+    const double values[] = {0.0,        1.5,         -1.5,       0.125,          -0.00000001,
+                             12345.6789, -98765.4321, 1e12 + 0.5, 1331017689.125, 0.99999999};
     for (const FormatSettings *format : {&fixedFormat, &localeFormat}) {
         for (double v : values) {
             const QString text = floatText(*format, v, 8);
@@ -252,11 +260,13 @@ void TestFormat::zeroPadding_data()
     QTest::addColumn<QString>("digits");
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("pad") << "7" << 3 << "007";
     QTest::newRow("longer") << "1234" << 3 << "1234";
     QTest::newRow("exact") << "123" << 3 << "123";
     QTest::newRow("empty") << "" << 2 << "00";
     QTest::newRow("zero width") << "5" << 0 << "5";
+    // clang-format on
 }
 
 void TestFormat::zeroPadding()
@@ -275,6 +285,7 @@ void TestFormat::separators_data()
     QTest::addColumn<QChar>("timeSep");
     QTest::addColumn<QString>("newDate");
     QTest::addColumn<QString>("newTime");
+    // clang-format off
     QTest::newRow("dots and colons") << "dd.MM.yyyy" << "HH:mm:ss" << QChar('.') << QChar(':')
                                      << "dd/MM/yyyy" << "HH-mm-ss";
     QTest::newRow("letters only") << "ddMMyyyy" << "HHmmss" << QChar() << QChar()
@@ -282,6 +293,7 @@ void TestFormat::separators_data()
     QTest::newRow("am pm") << "M/d/yy" << "h:mm AP" << QChar('/') << QChar(':')
                            << "M/d/yy" << "h-mm AP";
     QTest::newRow("empty") << "" << "" << QChar() << QChar() << "" << "";
+    // clang-format on
 }
 
 void TestFormat::separators()
@@ -307,12 +319,14 @@ void TestFormat::dateTime_data()
 {
     QTest::addColumn<QDateTime>("value");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("utc") << QDateTime(QDate(2012, 3, 5), QTime(7, 8, 9), Qt::UTC) << "05.03.2012 07:08:09";
     QTest::newRow("local") << QDateTime(QDate(2012, 3, 5), QTime(7, 8, 9), Qt::LocalTime)
                            << "05.03.2012 07:08:09";
     QTest::newRow("milliseconds dropped") << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)
                                           << "31.12.1999 23:59:59";
     QTest::newRow("invalid") << QDateTime() << "";
+    // clang-format on
 }
 
 void TestFormat::dateTime()

@@ -23,10 +23,10 @@ private slots:
 
 static const QVector<QString> fiveTags{"table", "tr", "td", "/tr", "/td"};
 
-static QString attrsText(const HtmlTag& tag)
+static QString attrsText(const HtmlTag &tag)
 {
     QStringList parts;
-    for (const HtmlTagAttribute& a : tag.attrs)
+    for (const HtmlTagAttribute &a : tag.attrs)
         parts << a.name + "=" + a.value;
     return parts.join("|");
 }
@@ -41,6 +41,7 @@ void TestHtmlTable::scanner_data()
     QTest::addColumn<QString>("attrs");
     QTest::addColumn<int>("pos");
 
+    // clang-format off
     QTest::newRow("attributes") << "a &lt;b&gt; <td class='x y' rowspan = 2>" << true << true << "a <b> "
                                 << "td" << "class=x y|rowspan=2" << -1;
     QTest::newRow("stray <") << "x<a<td>y" << true << true << "x<a" << "td" << "" << 7;
@@ -58,6 +59,7 @@ void TestHtmlTable::scanner_data()
     QTest::newRow("unlisted tag") << "<b>bold" << true << false << "" << "b" << "" << 3;
     QTest::newRow("unlisted, no filter") << "<b>bold" << false << true << "" << "b" << "" << 3;
     QTest::newRow("several > after attribute") << "<td a>>>x" << true << true << "" << "td" << "a=" << 6;
+    // clang-format on
 }
 
 void TestHtmlTable::scanner()
@@ -108,11 +110,13 @@ void TestHtmlTable::entities_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("decoded");
 
+    // clang-format off
     QTest::newRow("mixed") << "&lt;&ltx&gt" << "<<x>";
     QTest::newRow("with semicolons") << "a &lt;b&gt; c" << "a <b> c";
     QTest::newRow("case-sensitive") << "&LT;&Gt" << "&LT;&Gt";
     QTest::newRow("empty") << "" << "";
     QTest::newRow("other entities stay") << "&amp;&nbsp;" << "&amp;&nbsp;";
+    // clang-format on
 }
 
 void TestHtmlTable::entities()
@@ -155,6 +159,7 @@ void TestHtmlTable::tables_data()
     QTest::addColumn<Grid>("grid");
     QTest::addColumn<QStringList>("cells");
 
+    // clang-format off
     QTest::newRow("rowspan")
         << "<table><tr><td rowspan=2>A</td><td>B</td></tr><tr><td>C</td></tr></table>" << 3
         << Grid{{1, 2}, {1, 3}} << QStringList{"A", "B", "C"};
@@ -204,21 +209,26 @@ void TestHtmlTable::tables_data()
                                          << QStringList{"A"};
     QTest::newRow("/td after an open cell's text") << "<tr><td>A<td>B</td></td><td>C" << 3 << Grid{{1, 2, 3}}
                                                    << QStringList{"A", "B", "C"};
+    // clang-format on
 
     // The grid holds at most 4,000,000 places: the cell that would take it past them ends the
     // reading, with the cells before it as they were.
     const Grid full(1000, QVector<int>(4000, 1));
+    // clang-format off
     QTest::newRow("grid at its cap") << "<tr><td rowspan=1000 colspan=4000>a</td></tr>" << 1 << full
                                      << QStringList{"a"};
     QTest::newRow("one column past the cap") << "<tr><td rowspan=1000 colspan=4000>a</td><td>b</td></tr>" << 1
                                              << full << QStringList{"a"};
+    // clang-format on
     Grid twoRows{QVector<int>(4000, 1), QVector<int>(4000, 0)};
     twoRows[1][0] = 2;
+    // clang-format off
     QTest::newRow("one row past the cap")
         << "<tr><td colspan=4000>a</td><tr><td>b</td><tr><td rowspan=999>c</td><td>d</td>" << 2 << twoRows
         << QStringList{"a", "b"};
     QTest::newRow("first cell past the cap") << "<tr><td rowspan=1000 colspan=4001>a</td></tr>" << 0 << Grid{}
                                              << QStringList{};
+    // clang-format on
 }
 
 void TestHtmlTable::tables()

@@ -18,20 +18,20 @@ struct Seen
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
-    QWidget* parent = nullptr;
+    QWidget *parent = nullptr;
     bool modal = false;
 };
 
 // Presses `press` on the next modal message box and records what it looked like.
-void answerNextBox(Seen* seen, QMessageBox::StandardButton press)
+void answerNextBox(Seen *seen, QMessageBox::StandardButton press)
 {
-    auto* timer = new QTimer;
+    auto *timer = new QTimer;
     timer->setInterval(10);
-    int* tries = new int(0);
+    int *tries = new int(0);
     QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box) {
-            if (++*tries > 500) {  // no box within 5 s: give up, the test fails on `found`
+            if (++*tries > 500) { // no box within 5 s: give up, the test fails on `found`
                 timer->stop();
                 timer->deleteLater();
                 delete tries;
@@ -48,7 +48,7 @@ void answerNextBox(Seen* seen, QMessageBox::StandardButton press)
         seen->buttons = box->standardButtons();
         seen->parent = box->parentWidget();
         seen->modal = box->isModal();
-        if (QAbstractButton* b = box->button(press))
+        if (QAbstractButton *b = box->button(press))
             b->click();
         else
             box->reject();
@@ -64,7 +64,7 @@ class UrlCatcher : public QObject
 public:
     QList<QUrl> urls;
 public slots:
-    void open(const QUrl& url) { urls << url; }
+    void open(const QUrl &url) { urls << url; }
 };
 
 class TestMessages : public QObject
@@ -91,6 +91,7 @@ private slots:
         QTest::addColumn<bool>("expectParent");
 
         const int ok = QMessageBox::Ok, yes = QMessageBox::Yes, no = QMessageBox::No;
+        // clang-format off
         QTest::newRow("0 plain, parent ignored") << 0 << true << ok << "" << int(QMessageBox::NoIcon) << ok << false;
         QTest::newRow("0 plain, no parent") << 0 << false << ok << "" << int(QMessageBox::NoIcon) << ok << false;
         QTest::newRow("1 error") << 1 << true << ok << "Ошибка" << int(QMessageBox::Critical) << ok << true;
@@ -101,6 +102,7 @@ private slots:
         QTest::newRow("4 question, no") << 4 << false << no << "Вопрос" << int(QMessageBox::Question) << (yes | no) << false;
         QTest::newRow("5 counts as information") << 5 << true << ok << "Информация" << int(QMessageBox::Information) << ok << true;
         QTest::newRow("-1 counts as information") << -1 << true << ok << "Информация" << int(QMessageBox::Information) << ok << true;
+        // clang-format on
     }
     void boxes()
     {
@@ -134,11 +136,13 @@ private slots:
         QTest::addColumn<bool>("useDefault");
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("passOther");
-        QTest::addColumn<QString>("expected");  // "default", "other" or "none"
+        QTest::addColumn<QString>("expected"); // "default", "other" or "none"
+        // clang-format off
         QTest::newRow("used for a null parent") << true << 1 << false << "default";
         QTest::newRow("not used when a parent is passed") << true << 2 << true << "other";
         QTest::newRow("not used for the plain box") << true << 0 << false << "none";
         QTest::newRow("switched off: null stays null") << false << 3 << false << "none";
+        // clang-format on
     }
     void defaultParent()
     {
@@ -157,7 +161,7 @@ private slots:
         defaultMessageParent = nullptr;
         useDefaultMessageParent = false;
         QVERIFY(seen.found);
-        QWidget* want = expected == "default" ? &def : expected == "other" ? &other : nullptr;
+        QWidget *want = expected == "default" ? &def : expected == "other" ? &other : nullptr;
         QCOMPARE(seen.parent, want);
     }
 

@@ -10,7 +10,7 @@
 #include "odbcenv.h"
 
 namespace {
-QStringList texts(const QStandardItemModel& model)
+QStringList texts(const QStandardItemModel &model)
 {
     QStringList list;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -18,7 +18,7 @@ QStringList texts(const QStandardItemModel& model)
     return list;
 }
 
-QVariantList keys(const QStandardItemModel& model)
+QVariantList keys(const QStandardItemModel &model)
 {
     QVariantList list;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -26,25 +26,25 @@ QVariantList keys(const QStandardItemModel& model)
     return list;
 }
 
-QVariantList ints(const QVariantList& values)
+QVariantList ints(const QVariantList &values)
 {
     QVariantList list;
-    for (const QVariant& v : values)
+    for (const QVariant &v : values)
         list << v.toInt();
     return list;
 }
-}  // namespace
+} // namespace
 
 class tst_modelfills : public QObject
 {
     Q_OBJECT
 
-    OdbcTestEnv* env = nullptr;
+    OdbcTestEnv *env = nullptr;
     MessageRecorder failed{sqlErrorHook};
     QSqlDatabase db;
-    QSqlDatabase pg;  // opened by the first PostgreSQL test
+    QSqlDatabase pg; // opened by the first PostgreSQL test
 
-    int tableRows(const QString& table)
+    int tableRows(const QString &table)
     {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("select count(*) from ") + table) || !q.next())
@@ -54,7 +54,7 @@ class tst_modelfills : public QObject
 
     // The fills' own SQLite database, or a PostgreSQL one with the same codes tables (made at the
     // first use): a server that folds unquoted names to lower case. Null when the server is missing.
-    QSqlDatabase* connection(bool postgres)
+    QSqlDatabase *connection(bool postgres)
     {
         if (!postgres)
             return &db;
@@ -68,7 +68,7 @@ class tst_modelfills : public QObject
             pg = OdbcTestEnv::openOdbc(QStringLiteral("fillspg"), QStringLiteral("fillspg"),
                                        OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword(), &error);
             QSqlQuery setup(pg);
-            for (const char* sql : {"create table codes(shifr integer, nm text)",
+            for (const char *sql : {"create table codes(shifr integer, nm text)",
                                     "insert into codes values(3, 'gamma'), (1, 'alpha'), (2, 'beta')",
                                     "create table \"code list\"(shifr integer, nm text)",
                                     "insert into \"code list\" values(20, 'two'), (10, 'one')"}) {
@@ -100,7 +100,8 @@ private slots:
         QVERIFY(!file.isEmpty());
         QVERIFY(env->addSqliteDsn(QStringLiteral("fills"), file));
         QString error;
-        db = OdbcTestEnv::openOdbc(QStringLiteral("fills"), QStringLiteral("fills"), QString(), QString(), &error);
+        db = OdbcTestEnv::openOdbc(QStringLiteral("fills"), QStringLiteral("fills"), QString(), QString(),
+                                   &error);
         QVERIFY2(db.isOpen(), qPrintable(error));
     }
 
@@ -121,17 +122,21 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("expectedTexts");
         QTest::addColumn<QVariantList>("expectedKeys");
+        // clang-format off
         QTest::newRow("plain name") << false << "codes" << QStringList{"alpha", "beta", "gamma"}
                                     << QVariantList{1, 2, 3};
         QTest::newRow("name with a blank is quoted")
             << false << "code list" << QStringList{"one", "two"} << QVariantList{10, 20};
+        // clang-format on
         // An unquoted name is folded to lower case there, as in a hand-written statement.
+        // clang-format off
         QTest::newRow("PostgreSQL, plain name in upper case")
             << true << "CODES" << QStringList{"alpha", "beta", "gamma"} << QVariantList{1, 2, 3};
         QTest::newRow("PostgreSQL, schema and name")
             << true << "public.codes" << QStringList{"alpha", "beta", "gamma"} << QVariantList{1, 2, 3};
         QTest::newRow("PostgreSQL, name with a blank is quoted")
             << true << "code list" << QStringList{"one", "two"} << QVariantList{10, 20};
+        // clang-format on
     }
 
     void codeNames()
@@ -140,7 +145,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QStringList, expectedTexts);
         QFETCH(QVariantList, expectedKeys);
-        QSqlDatabase* c = connection(postgres);
+        QSqlDatabase *c = connection(postgres);
         if (!c)
             QSKIP("PM_PG_PORT is not set");
         QVERIFY(c->isOpen());
@@ -159,9 +164,11 @@ private slots:
     void hostileTableName_data()
     {
         QTest::addColumn<QString>("table");
+        // clang-format off
         QTest::newRow("second statement") << "codes; delete from codes";
         QTest::newRow("quote breaking out") << "codes\" ; delete from codes; --";
         QTest::newRow("missing table") << "nosuchtable";
+        // clang-format on
     }
 
     void hostileTableName()
@@ -217,7 +224,8 @@ private slots:
     {
         QSqlQuery query(db);
         QStandardItemModel model;
-        QVERIFY(fillModelFromFirstColumn(query, &model, QStringLiteral("select title, id from items order by title")));
+        QVERIFY(fillModelFromFirstColumn(query, &model,
+                                         QStringLiteral("select title, id from items order by title")));
         QCOMPARE(texts(model), (QStringList{"a", "b", "c"}));
         QCOMPARE(keys(model), (QVariantList{"a", "b", "c"}));
     }
@@ -227,7 +235,8 @@ private slots:
         QSqlQuery query(db);
         QStandardItemModel model;
         QStringList second{QStringLiteral("stale")};
-        QVERIFY(fillModelAndList(query, &model, second, QStringLiteral("select title, note from items order by title")));
+        QVERIFY(fillModelAndList(query, &model, second,
+                                 QStringLiteral("select title, note from items order by title")));
         QCOMPARE(texts(model), (QStringList{"a", "b", "c"}));
         QCOMPARE(keys(model), (QVariantList{0, 1, 2}));
         QCOMPARE(second, (QStringList{"first", "second", "third"}));
@@ -254,6 +263,7 @@ private slots:
         QTest::addColumn<QString>("dataColumn");
         QTest::addColumn<QStringList>("expectedTexts");
         QTest::addColumn<QVariantList>("expectedKeys");
+        // clang-format off
         QTest::newRow("data column") << false << "items" << "title" << "id" << QStringList{"a", "b", "c"}
                                      << QVariantList{8, 9, 7};
         QTest::newRow("data column named in other case")
@@ -271,6 +281,7 @@ private slots:
                                                          << QVariantList{1, 2, 3};
         QTest::newRow("PostgreSQL, quoted table name") << true << "code list" << "nm" << "shifr"
                                                        << QStringList{"one", "two"} << QVariantList{10, 20};
+        // clang-format on
     }
 
     void fromTable()
@@ -281,7 +292,7 @@ private slots:
         QFETCH(QString, dataColumn);
         QFETCH(QStringList, expectedTexts);
         QFETCH(QVariantList, expectedKeys);
-        QSqlDatabase* c = connection(postgres);
+        QSqlDatabase *c = connection(postgres);
         if (!c)
             QSKIP("PM_PG_PORT is not set");
         QVERIFY(c->isOpen());
@@ -300,11 +311,15 @@ private slots:
         QTest::addColumn<QString>("dataColumn");
         QTest::addColumn<bool>("statementRuns");
         QTest::addColumn<int>("messages");
+        // clang-format off
         QTest::newRow("empty text column") << "" << "id" << false << 0;
         QTest::newRow("missing data column") << "title" << "nosuch" << true << 0;
+        // clang-format on
         // SQLite takes a quoted name it does not know for a text literal: the statement runs, the
         // column is not found.
+        // clang-format off
         QTest::newRow("text column carrying SQL") << "title; delete from items" << "" << true << 0;
+        // clang-format on
     }
 
     // Refused fills leave the model empty; a missing column is not reported and leaves the query active.

@@ -42,6 +42,7 @@ void TestNumbers::toWhole_data()
     QTest::addColumn<int>("rounded");
     QTest::addColumn<double>("powerZero"); // roundToPower(value, 0)
 
+    // clang-format off
     QTest::newRow("2.5") << 2.5 << 3 << 3.0;
     QTest::newRow("-2.5") << -2.5 << -3 << -3.0;
     QTest::newRow("2.4999999999 is written 2.5") << 2.4999999999 << 3 << 3.0;
@@ -55,6 +56,7 @@ void TestNumbers::toWhole_data()
     QTest::newRow("0.7") << 0.7 << 1 << 1.0;
     QTest::newRow("0") << 0.0 << 0 << 0.0;
     QTest::newRow("1e9 + 0.5") << 1e9 + 0.5 << 1000000001 << 1000000001.0;
+    // clang-format on
 }
 
 void TestNumbers::toWhole()
@@ -73,6 +75,7 @@ void TestNumbers::toPower_data()
     QTest::addColumn<int>("power");
     QTest::addColumn<double>("rounded");
 
+    // clang-format off
     QTest::newRow("1.005 at two places") << 1.005 << -2 << 1.01;
     QTest::newRow("-1.005 at two places") << -1.005 << -2 << -1.01;
     QTest::newRow("0.001") << 0.001 << -2 << 0.0;
@@ -89,6 +92,7 @@ void TestNumbers::toPower_data()
     QTest::newRow("rounds up to a whole at 8 decimals") << 1.9999999999 << -2 << 2.0;
     QTest::newRow("-0.999999999 at 8") << -0.999999999 << -8 << -1.0;
     QTest::newRow("tens") << 1234.0 << 1 << 1230.0;
+    // clang-format on
 }
 
 void TestNumbers::toPower()
@@ -124,18 +128,22 @@ void TestNumbers::separatorTolerant_data()
     QTest::addColumn<double>("withValue"); // parseFloatWith
     QTest::addColumn<bool>("withOk");
 
+    // clang-format off
     QTest::newRow("comma") << "2,5" << 2.5 << true << 2.5 << true;
     QTest::newRow("point") << "2.5" << 2.5 << true << 2.5 << true;
     QTest::newRow("negative comma") << "-0,25" << -0.25 << true << -0.25 << true;
     QTest::newRow("both separators") << "1.234,5" << 1.0 << false << 1.0 << false;
     QTest::newRow("two commas") << "1,2,3" << 1.0 << false << 1.0 << false;
+    // clang-format on
     // A separator in the first place: parseFloat turns it into the point (the empty
     // integer part then fails), parseFloatWith leaves it and fails on the whole text.
+    // clang-format off
     QTest::newRow("comma first") << ",5" << 0.5 << false << 0.0 << false;
     QTest::newRow("point first") << ".5" << 0.5 << false << 0.5 << false;
     QTest::newRow("letters") << "abc" << 0.0 << false << 0.0 << false;
     QTest::newRow("whole") << "42" << 42.0 << true << 42.0 << true;
     QTest::newRow("trailing comma") << "7," << 7.0 << true << 7.0 << true;
+    // clang-format on
 }
 
 void TestNumbers::separatorTolerant()
@@ -168,11 +176,13 @@ void TestNumbers::localeFloat_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<bool>("ok");
 
+    // clang-format off
     QTest::newRow("point") << "3.25" << 3.25 << true;
     QTest::newRow("comma") << "3,25" << 3.25 << true;
     QTest::newRow("both") << "1.234,5" << 1.0 << false;
     QTest::newRow("empty") << "" << 0.0 << false;
     QTest::newRow("negative") << "-12,5" << -12.5 << true;
+    // clang-format on
 }
 
 void TestNumbers::localeFloat()
@@ -196,6 +206,7 @@ void TestNumbers::integers_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("value");
 
+    // clang-format off
     QTest::newRow("plain") << "15" << true << 15;
     QTest::newRow("negative") << "-7" << true << -7;
     QTest::newRow("leading zero is decimal") << "010" << true << 10;
@@ -203,6 +214,7 @@ void TestNumbers::integers_data()
     QTest::newRow("empty") << "" << false << 0;
     QTest::newRow("too large") << "2147483648" << false << 0;
     QTest::newRow("largest") << "2147483647" << true << INT_MAX;
+    // clang-format on
 }
 
 void TestNumbers::integers()
@@ -227,10 +239,12 @@ void TestNumbers::hex_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<quint64>("value");
 
+    // clang-format off
     QTest::newRow("ff") << "ff" << true << quint64(255);
     QTest::newRow("max 32") << "FFFFFFFF" << true << quint64(4294967295u);
     QTest::newRow("33 bits") << "1FFFFFFFF" << false << quint64(0x1FFFFFFFFull);
     QTest::newRow("not hex") << "fg" << false << quint64(0);
+    // clang-format on
 }
 
 void TestNumbers::hex()
@@ -263,6 +277,7 @@ void TestNumbers::integerText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("number");
 
+    // clang-format off
     QTest::newRow("plus") << "+7" << true;
     QTest::newRow("minus, blanks around") << "  -12  " << true;
     QTest::newRow("digits") << "0042" << true;
@@ -274,6 +289,7 @@ void TestNumbers::integerText_data()
     QTest::newRow("empty") << "" << false;
     QTest::newRow("blank after sign") << "- 5" << true;
     QTest::newRow("point") << "1.0" << false;
+    // clang-format on
 }
 
 void TestNumbers::integerText()
@@ -308,11 +324,13 @@ void TestNumbers::fractionZeros_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("result");
 
+    // clang-format off
     QTest::newRow("some zeros") << "12P500" << "12P5";
     QTest::newRow("all zeros") << "12P000" << "12";
     QTest::newRow("point last") << "12P" << "12";
     QTest::newRow("no point") << "1200" << "1200";
     QTest::newRow("no zeros") << "0P25" << "0P25";
+    // clang-format on
 }
 
 void TestNumbers::fractionZeros()

@@ -31,7 +31,10 @@ QByteArray hex(const char *spaced)
     return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
 }
 
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // A stream over a byte array holding the given bytes, positioned at the start.
 struct ReadStream
@@ -129,6 +132,7 @@ private slots:
             return QStringLiteral("create table t(v %1);insert into t values(%2);select v from t")
                 .arg(QLatin1String(decl), QString::fromUtf8(value));
         };
+        // clang-format off
         QTest::newRow("bool true") << one("boolean", "1") << true << hex("00 01");
         QTest::newRow("bool 2 written as 1") << one("boolean", "2") << true << hex("00 01");
         QTest::newRow("bool false") << one("boolean", "0") << true << hex("00 00");
@@ -151,6 +155,7 @@ private slots:
             << QStringLiteral("create table t(a integer, b text, c blob);"
                               "insert into t values(7, null, x'41');select a, b, c from t")
             << true << hex("00 07 00 00 00  01  00 01 00 00 00 41");
+        // clang-format on
     }
 
     void byteLayout()
@@ -168,8 +173,10 @@ private slots:
     void recordsAppendAndReadBack_data()
     {
         QTest::addColumn<bool>("utf8");
+        // clang-format off
         QTest::newRow("utf8") << true;
         QTest::newRow("windows-1251") << false;
+        // clang-format on
     }
 
     // Every row of a query appended to one stream, read back with the query's own layout.
@@ -232,11 +239,13 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("utf8");
+        // clang-format off
         QTest::newRow("emoji cp1251") << u("a😀b") << false;
         QTest::newRow("emoji utf8") << u("a😀b") << true;
         QTest::newRow("chinese cp1251") << u("中文") << false;
         QTest::newRow("mixed utf8") << u("Ёж é €") << true;
         QTest::newRow("mixed cp1251") << u("Ёж é €") << false;
+        // clang-format on
     }
 
     void lengthPrefixCountsEncodedBytes()
@@ -256,8 +265,8 @@ private slots:
         if (utf8)
             QCOMPARE(back, text);
         else
-            QCOMPARE(back, QTextCodec::codecForName("windows-1251")->toUnicode(
-                               QTextCodec::codecForName("windows-1251")->fromUnicode(text)));
+            QCOMPARE(back, QTextCodec::codecForName("windows-1251")
+                               ->toUnicode(QTextCodec::codecForName("windows-1251")->fromUnicode(text)));
     }
 
     // Text written in one encoding and read in the other: no failure, other characters.
@@ -266,9 +275,11 @@ private slots:
         QTest::addColumn<bool>("writeUtf8");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("readBack");
+        // clang-format off
         QTest::newRow("ascii either way") << true << u("abc") << u("abc");
         QTest::newRow("utf8 read as cp1251") << true << u("Ж") << u("Р–");
         QTest::newRow("cp1251 read as utf8") << false << u("Ж") << QString(QChar(0xfffd));
+        // clang-format on
     }
 
     void encodingMismatch()
@@ -289,11 +300,13 @@ private slots:
     void badLength_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        // clang-format off
         QTest::newRow("negative") << hex("ff ff ff ff 41");
         QTest::newRow("huge") << hex("ff ff ff 7f 41 42");
         QTest::newRow("one more than left") << hex("03 00 00 00 41 42");
         QTest::newRow("length cut short") << hex("02 00 00");
         QTest::newRow("nothing") << QByteArray();
+        // clang-format on
     }
 
     void badLength()
@@ -377,10 +390,12 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("flag 2 is null") << hex("02") << QVariant() << QString();
         QTest::newRow("flag ff is null") << hex("ff") << QVariant() << QString();
         QTest::newRow("bool 2 is true") << hex("00 02") << QVariant(true) << u("true");
         QTest::newRow("bool 0 is false") << hex("00 00") << QVariant(false) << u("false");
+        // clang-format on
     }
 
     void nonzeroBytes()
@@ -413,6 +428,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("int seven digits") << int(QVariant::Int) << hex("00 79 29 ed ff")
                                           << QVariant(-1234567) << u("-1234567");
         QTest::newRow("uint above int") << int(QVariant::UInt) << hex("00 00 28 6b ee")
@@ -423,11 +439,13 @@ private slots:
         QTest::newRow("ulonglong") << int(QVariant::ULongLong) << hex("00 ff ff ff ff ff ff ff ff")
                                    << QVariant(std::numeric_limits<qulonglong>::max())
                                    << u("18446744073709551615");
+        // clang-format on
         const double third = 1.0 / 3.0;
         QByteArray thirdBytes(9, '\0');
         quint64 thirdBits;
         std::memcpy(&thirdBits, &third, sizeof thirdBits);
         qToLittleEndian<quint64>(thirdBits, thirdBytes.data() + 1);
+        // clang-format off
         QTest::newRow("double third") << int(QVariant::Double) << thirdBytes << QVariant(third)
                                       << floatText(localeFormat, third, 8);
         QTest::newRow("bytes as utf8 text") << int(QVariant::ByteArray) << hex("00 02 00 00 00 d0 96")
@@ -435,6 +453,7 @@ private slots:
         QTest::newRow("string") << int(QVariant::String) << hex("00 01 00 00 00 41")
                                 << QVariant(u("A")) << u("A");
         QTest::newRow("null int") << int(QVariant::Int) << hex("01") << QVariant() << QString();
+        // clang-format on
     }
 
     void readerValues()
@@ -549,7 +568,7 @@ private slots:
         QCOMPARE(bytes.toHex(' '), hex("00 01 00 00 00 00").toHex(' '));
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, u("WriteRec2Stream: операция прервана.\n"
-                                      "Тип данных \"qlonglong\" в таблице не поддерживается!"));
+                                  "Тип данных \"qlonglong\" в таблице не поддерживается!"));
         QCOMPARE(shown[0].type, 1);
         QCOMPARE(shown[0].buttons, 1024);
         QCOMPARE(shown[0].parent, defaultMessageParent);
@@ -559,10 +578,12 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("name");
+        // clang-format off
         QTest::newRow("string list") << int(QVariant::StringList) << u("QStringList");
         QTest::newRow("char") << int(QVariant::Char) << u("QChar");
         QTest::newRow("invalid") << int(QVariant::Invalid) << QString();
         QTest::newRow("point") << int(QVariant::Point) << u("QPoint");
+        // clang-format on
     }
 
     void readerUnsupportedType()
@@ -625,6 +646,7 @@ private slots:
         QTest::addColumn<QTime>("time");
         QTest::addColumn<double>("dayNumber");
         const QDate zero(1899, 12, 30);
+        // clang-format off
         QTest::newRow("date of day 0") << u("date") << u("1899-12-30") << int(QVariant::Date) << zero
                                        << QTime(0, 0) << 0.0;
         QTest::newRow("date before day 0") << u("date") << u("1899-12-29") << int(QVariant::Date)
@@ -665,6 +687,7 @@ private slots:
                                                 << int(QVariant::DateTime) << QDate(2026, 10, 25)
                                                 << QTime(2, 30)
                                                 << double(zero.daysTo(QDate(2026, 10, 25))) + 2.5 / 24.0;
+        // clang-format on
     }
 
     void dateTimeRoundTrip()
@@ -705,8 +728,8 @@ private slots:
             double written;
             quint64 bits = qFromLittleEndian<quint64>(bytes.constData() + 1);
             std::memcpy(&written, &bits, sizeof written);
-            QVERIFY2(qAbs(written - dayNumber) < 1e-9,
-                     qPrintable(QString::number(written, 'g', 17) + " != " + QString::number(dayNumber, 'g', 17)));
+            QVERIFY2(qAbs(written - dayNumber) < 1e-9, qPrintable(QString::number(written, 'g', 17) + " != "
+                                                                  + QString::number(dayNumber, 'g', 17)));
             QCOMPARE(qFromLittleEndian<qint64>(bytes.constData() + 10), qint64(5000000000LL));
 
             ReadStream in(bytes);
@@ -742,11 +765,11 @@ private slots:
 
             // What was read binds as the stored value (into SQLite through Qt's own driver, which
             // binds a date-time by its ISO text, and through ODBC) and writes back to the same bytes.
-            const QString isoFields =
-                type == QVariant::Date   ? date.toString(Qt::ISODate)
-                : type == QVariant::Time ? time.toString(QStringLiteral("HH:mm:ss"))
-                                         : date.toString(Qt::ISODate) + QLatin1Char('T')
-                                               + time.toString(QStringLiteral("HH:mm:ss.zzz"));
+            const QString isoFields = type == QVariant::Date ? date.toString(Qt::ISODate)
+                                      : type == QVariant::Time
+                                          ? time.toString(QStringLiteral("HH:mm:ss"))
+                                          : date.toString(Qt::ISODate) + QLatin1Char('T')
+                                                + time.toString(QStringLiteral("HH:mm:ss.zzz"));
             QSqlQuery local(db);
             local.exec(QStringLiteral("drop table if exists b"));
             QVERIFY(local.exec(QStringLiteral("create table b(v)")));
@@ -783,11 +806,13 @@ private slots:
             QString shownText;
             QVERIFY(ReadVarStream(text.stream, QVariant::Type(type), shownText, true));
             const QLocale &locale = *localeFormat.locale;
-            const QString expected =
-                type == QVariant::Date ? locale.toString(date, localeFormat.shortDateFormat)
-                : type == QVariant::Time ? locale.toString(time, localeFormat.shortTimeFormat)
-                : locale.toString(date, localeFormat.shortDateFormat) + QLatin1Char(' ')
-                      + locale.toString(time, localeFormat.shortTimeFormat);
+            const QString expected = type == QVariant::Date
+                                         ? locale.toString(date, localeFormat.shortDateFormat)
+                                     : type == QVariant::Time
+                                         ? locale.toString(time, localeFormat.shortTimeFormat)
+                                         : locale.toString(date, localeFormat.shortDateFormat)
+                                               + QLatin1Char(' ')
+                                               + locale.toString(time, localeFormat.shortTimeFormat);
             QCOMPARE(shownText, expected);
         }
         OdbcTestEnv::closeConnection(QStringLiteral("rsodbc"));

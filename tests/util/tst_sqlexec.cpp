@@ -14,21 +14,20 @@
 // The QAct family, run through QODBC on a private SQLite data source and through QSQLITE.
 namespace {
 
-const char* const kFixture =
-    "create table t (id integer primary key, name varchar(20), v float);\n"
-    "insert into t values (1, 'one', 1.5);\n"
-    "insert into t values (2, 'two', 2.5);\n"
-    "insert into t values (3, 'three', 3.5);\n"
-    "insert into t values (4, 'four', 4.5);\n"
-    "create table empty_t (id integer);\n";
+const char *const kFixture = "create table t (id integer primary key, name varchar(20), v float);\n"
+                             "insert into t values (1, 'one', 1.5);\n"
+                             "insert into t values (2, 'two', 2.5);\n"
+                             "insert into t values (3, 'three', 3.5);\n"
+                             "insert into t values (4, 'four', 4.5);\n"
+                             "create table empty_t (id integer);\n";
 
-QString failureMessage(const QString& statement, const QString& error)
+QString failureMessage(const QString &statement, const QString &error)
 {
     return QString::fromUtf8("QAct: Запрос\n\n") + statement
-        + QString::fromUtf8("\nвызвал ошибку!\n\nСообщение об ошибке: ") + error;
+           + QString::fromUtf8("\nвызвал ошибку!\n\nСообщение об ошибке: ") + error;
 }
 
-QStringList names(QSqlQuery& q)
+QStringList names(QSqlQuery &q)
 {
     QStringList out;
     if (q.isValid())
@@ -43,10 +42,10 @@ QStringList names(QSqlQuery& q)
 class TestSqlExec : public QObject
 {
     Q_OBJECT
-    OdbcTestEnv* env = nullptr;
+    OdbcTestEnv *env = nullptr;
     MessageRecorder failed{sqlErrorHook};
 
-    QSqlDatabase db(const QString& which) { return QSqlDatabase::database(which); }
+    QSqlDatabase db(const QString &which) { return QSqlDatabase::database(which); }
 
 private slots:
     void initTestCase()
@@ -94,11 +93,13 @@ private slots:
         QTest::addColumn<QString>("databaseText");
         QTest::addColumn<QString>("driverText");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("both") << "near x" << "Unable to execute" << "near x Unable to execute";
         QTest::newRow("database text ends in line feed") << "near x\n" << "Unable" << "near x\nUnable";
         QTest::newRow("no database text") << "" << "Driver not loaded" << " Driver not loaded";
         QTest::newRow("no driver text") << "near x" << "" << "near x ";
         QTest::newRow("carriage return is no line feed") << "a\r" << "b" << "a\r b";
+        // clang-format on
     }
     void errorTextComposition()
     {
@@ -119,9 +120,11 @@ private slots:
     void driver_data()
     {
         QTest::addColumn<QString>("connection");
+        // clang-format off
         QTest::newRow("QODBC") << "odbc";
         QTest::newRow("QSQLITE") << "sqlite";
         QTest::newRow("QODBC PostgreSQL") << "pg";
+        // clang-format on
     }
 
     // Prepare, bind by name, run the prepared statement; the bound values survive a second run.
@@ -223,13 +226,17 @@ private slots:
     {
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("fragment");  // what the driver's error text must hold
-        QTest::addColumn<QString>("fallback");  // the error text when the driver says nothing
+        QTest::addColumn<QString>("fragment"); // what the driver's error text must hold
+        QTest::addColumn<QString>("fallback"); // the error text when the driver says nothing
         const QString none = "QAct: no statement to execute";
         const QString closed = "QAct: the database connection is not open";
-        for (const char* c : {"odbc", "sqlite", "pg"}) {
-            const QByteArray d = c == QByteArray("odbc") ? "QODBC" : c == QByteArray("sqlite") ? "QSQLITE" : "QODBC PostgreSQL";
-            const QString noTable = c == QByteArray("pg") ? "relation \"nosuch\" does not exist" : "no such table: nosuch";
+        for (const char *c : {"odbc", "sqlite", "pg"}) {
+            const QByteArray d = c == QByteArray("odbc")     ? "QODBC"
+                                 : c == QByteArray("sqlite") ? "QSQLITE"
+                                                             : "QODBC PostgreSQL";
+            const QString noTable = c == QByteArray("pg") ? "relation \"nosuch\" does not exist"
+                                                          : "no such table: nosuch";
+            // clang-format off
             QTest::newRow(d + " syntax error") << c << "syntax" << "syntax error" << "-";
             QTest::newRow(d + " unknown table") << c << "table" << noTable << "-";
             QTest::newRow(d + " unknown table, prepared") << c << "prepare" << noTable << "-";
@@ -238,6 +245,7 @@ private slots:
             QTest::newRow(d + " nothing prepared") << c << "unprepared" << "" << none;
             QTest::newRow(d + " list with unknown table") << c << "list" << noTable << "-";
             QTest::newRow(d + " closed connection") << c << "closed" << "-" << closed;
+            // clang-format on
         }
     }
 
@@ -258,7 +266,7 @@ private slots:
         for (bool silent : {true, false}) {
             failed.clear();
             QString err = "untouched";
-            QString shown;  // the statement the message must name
+            QString shown; // the statement the message must name
             bool ok;
             {
                 QSqlQuery q(db(conn));
@@ -269,7 +277,7 @@ private slots:
                     shown = "selec * from t";
                 } else if (kind == "table") {
                     ok = QActFirst(q, "select * from nosuch  ", silent, false, &err);
-                    shown = "select * from nosuch  ";  // as passed, not as the driver layer stored it
+                    shown = "select * from nosuch  "; // as passed, not as the driver layer stored it
                 } else if (kind == "prepare") {
                     ok = QAct(q, "select * from nosuch where id=:id", silent, true, &err);
                     shown = "select * from nosuch where id=:id";
@@ -289,7 +297,7 @@ private slots:
                     shown = "";
                 } else if (kind == "list") {
                     ok = QAct(q, QStringList({"select *", "from nosuch", ""}), silent, false, &err);
-                    shown = "select *\nfrom nosuch";  // the query's last statement, trimmed by Qt
+                    shown = "select *\nfrom nosuch"; // the query's last statement, trimmed by Qt
                     QCOMPARE(q.lastQuery(), shown);
                 } else {
                     ok = QAct(q, "select * from t", silent, false, &err);

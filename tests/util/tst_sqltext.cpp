@@ -13,7 +13,7 @@
 class TestSqlText : public QObject
 {
     Q_OBJECT
-    OdbcTestEnv* env = nullptr;
+    OdbcTestEnv *env = nullptr;
     MessageRecorder shown;
 
 private slots:
@@ -48,11 +48,13 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QChar>("quote");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("empty") << "" << QChar('\'') << "''";
         QTest::newRow("one quote") << "'" << QChar('\'') << "''''";
         QTest::newRow("inside") << "it's" << QChar('\'') << "'it''s'";
         QTest::newRow("other quote kept") << "a\"b'" << QChar('\'') << "'a\"b'''";
         QTest::newRow("double quote") << "a\"b" << QChar('"') << "\"a\"\"b\"";
+        // clang-format on
     }
     void quotedText()
     {
@@ -67,6 +69,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("oracle");
         QTest::addColumn<QString>("odbc");
+        // clang-format off
         QTest::newRow("empty") << "" << "''" << "''";
         QTest::newRow("plain") << "abc" << "'abc'" << "'abc'";
         QTest::newRow("single quote") << "it's" << "'it''s'" << "'it''s'";
@@ -78,6 +81,7 @@ private slots:
         QTest::newRow("quotes in pieces") << "it's \"x\"" << "'it''s '||chr(34)||'x'||chr(34)"
                                           << "'it''s '+{fn CHAR(34)}+'x'+{fn CHAR(34)}";
         QTest::newRow("only specials") << "``" << "chr(96)||chr(96)" << "{fn CHAR(96)}+{fn CHAR(96)}";
+        // clang-format on
     }
     void literals()
     {
@@ -92,9 +96,11 @@ private slots:
     void odbcLiteralRoundTrip_data()
     {
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("double quote") << "ab\"cd";
         QTest::newRow("mixed") << "`it's` \"q\"";
         QTest::newRow("only a backtick") << "`";
+        // clang-format on
     }
     void odbcLiteralRoundTrip()
     {
@@ -115,11 +121,12 @@ private slots:
         QTest::addColumn<bool>("forSql");
         QTest::addColumn<bool>("roundReals");
         QTest::addColumn<bool>("ok");
-        QTest::addColumn<QString>("expected");  // out after the call (starts as "keep")
+        QTest::addColumn<QString>("expected"); // out after the call (starts as "keep")
 
         const int I = QVariant::Int, U = QVariant::UInt, L = QVariant::LongLong, UL = QVariant::ULongLong;
         const int D = QVariant::Double, DA = QVariant::Date, T = QVariant::Time, DT = QVariant::DateTime;
         const int S = QVariant::String, B = QVariant::Bool;
+        // clang-format off
         QTest::newRow("null int, sql") << QVariant(QVariant::Int) << I << true << false << true << "null";
         QTest::newRow("null text, display") << QVariant(QVariant::String) << S << false << false << true << "";
         QTest::newRow("null date-time as double") << QVariant(QVariant::DateTime) << D << true << false << true << "null";
@@ -159,6 +166,7 @@ private slots:
         QTest::newRow("number as text") << QVariant(12) << S << true << false << true << "'12'";
         QTest::newRow("invalid type") << QVariant("x") << int(QVariant::Invalid) << true << false << true << "'x'";
         QTest::newRow("bytes") << QVariant(QByteArray("a'b")) << int(QVariant::ByteArray) << true << false << true << "'a''b'";
+        // clang-format on
     }
     void literalsOfValues()
     {
@@ -193,6 +201,7 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<bool>("unknownAsNull");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("null") << QVariant(QVariant::String) << false << "lcode is null";
         QTest::newRow("text") << QVariant("00") << false << "lcode='00'";
         QTest::newRow("?? as text") << QVariant("??") << false << "lcode='?\?'";
@@ -202,6 +211,7 @@ private slots:
         QTest::newRow("empty text is no null") << QVariant("") << true << "lcode=''";
         QTest::newRow("number") << QVariant(10) << true << "lcode='10'";
         QTest::newRow("injection stays a literal") << QVariant("x' or '1'='1") << true << "lcode='x'' or ''1''=''1'";
+        // clang-format on
     }
     void conditions()
     {
@@ -217,10 +227,10 @@ private slots:
         QSqlDatabase db = QSqlDatabase::database("sqlite");
         QSqlQuery q(db);
         QVERIFY(q.exec("create temp table codes (lcode varchar(4))"));
-        for (const char* v : {"00", "??", "a'b"})
+        for (const char *v : {"00", "??", "a'b"})
             QVERIFY(q.exec(QString("insert into codes values (%1)").arg(quoted(v, '\''))));
         QVERIFY(q.exec("insert into codes values (null)"));
-        auto count = [&](const QString& where) {
+        auto count = [&](const QString &where) {
             QSqlQuery c(db);
             c.exec("select count(*) from codes where " + where);
             c.next();
@@ -240,6 +250,7 @@ private slots:
         QTest::addColumn<QString>("select");
         QTest::addColumn<int>("dialect");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("people, dialect 0") << "odbc" << "select id, name, born from people" << 0
                                            << "id counter,name varchar(20),born date";
         QTest::newRow("people, dialect 1") << "odbc" << "select id, name, born from people" << 1
@@ -251,6 +262,7 @@ private slots:
         QTest::newRow("length not reported") << "sqlite" << "select name from people" << 0 << "name varchar(-1)";
         QTest::newRow("other dialect") << "odbc" << "select * from kinds" << 2 << "";
         QTest::newRow("no result") << "odbc" << "" << 0 << "";
+        // clang-format on
     }
     void columnLists()
     {
@@ -284,7 +296,7 @@ private slots:
     void fieldHelpers()
     {
         QSqlField f("x", QVariant::Int);
-        QVERIFY(!fieldToBool(f));  // null
+        QVERIFY(!fieldToBool(f)); // null
         f.setValue(0);
         QVERIFY(!fieldToBool(f));
         f.setValue(2);

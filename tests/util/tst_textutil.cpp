@@ -59,6 +59,7 @@ void TestTextUtil::tokenizer_data()
     QTest::addColumn<int>("pos");
     QTest::addColumn<QString>("run");
 
+    // clang-format off
     QTest::newRow("run between") << "a;;b" << ";" << bothQuotes << 0 << "a" << 3 << ";;";
     QTest::newRow("last token") << "a;;b" << ";" << bothQuotes << 3 << "b" << -1 << "";
     QTest::newRow("delimiter quoted") << "'x;y';z" << ";" << bothQuotes << 0 << "x;y" << 6 << ";";
@@ -77,6 +78,7 @@ void TestTextUtil::tokenizer_data()
     QTest::newRow("empty quote") << "'';b" << ";" << apos << 0 << "" << 3 << ";";
     QTest::newRow("char in both sets is a quote") << "'a;b'" << ";'" << apos << 0 << "a;b" << -1 << "";
     QTest::newRow("mixed run") << "a, ,b" << ", " << "" << 0 << "a" << 4 << ", ,";
+    // clang-format on
 }
 
 void TestTextUtil::tokenizer()
@@ -142,6 +144,7 @@ void TestTextUtil::fields_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
 
+    // clang-format off
     QTest::newRow("empty text") << "" << QStringList();
     QTest::newRow("one delimiter") << ";" << QStringList{"", ""};
     QTest::newRow("one field") << "a" << QStringList{"a"};
@@ -152,6 +155,7 @@ void TestTextUtil::fields_data()
     QTest::newRow("quoted delimiter") << "'x;y';\"q;\"\"r\"" << QStringList{"x;y", "q;\"r"};
     QTest::newRow("quoted empty field") << "a;'';b" << QStringList{"a", "", "b"};
     QTest::newRow("unclosed quote ends with empty field") << "a;'b;c" << QStringList{"a", ""};
+    // clang-format on
 }
 
 void TestTextUtil::fields()
@@ -183,11 +187,13 @@ void TestTextUtil::tokensAndRuns_data()
     QTest::addColumn<QStringList>("tokens");
     QTest::addColumn<QStringList>("runs");
 
+    // clang-format off
     QTest::newRow("trailing blank") << "a b " << QStringList{"a", "b"} << QStringList{" ", " "};
     QTest::newRow("no trailing blank") << "a b" << QStringList{"a", "b"} << QStringList{" ", ""};
     QTest::newRow("leading run") << "  a" << QStringList{"", "a"} << QStringList{"  ", ""};
     QTest::newRow("empty") << "" << QStringList() << QStringList();
     QTest::newRow("unclosed quote dropped") << "a 'b" << QStringList{"a"} << QStringList{" "};
+    // clang-format on
 }
 
 void TestTextUtil::tokensAndRuns()
@@ -209,6 +215,7 @@ void TestTextUtil::nameValues_data()
     QTest::addColumn<bool>("upper");
     QTest::addColumn<QStringList>("pairs");
 
+    // clang-format off
     QTest::newRow("name ends in =") << "x=" << false << QStringList{"x", ""};
     QTest::newRow("bare name") << "x" << false << QStringList{"x", ""};
     QTest::newRow("pairs") << "a=1 b=2" << false << QStringList{"a", "1", "b", "2"};
@@ -224,6 +231,7 @@ void TestTextUtil::nameValues_data()
     QTest::newRow("line break at the end") << " a=1\n" << false << QStringList{"a", "1"};
     QTest::newRow("empty quoted value") << "a= \"\" b=2" << false << QStringList{"a", "", "b", "2"};
     QTest::newRow("empty text") << "" << false << QStringList();
+    // clang-format on
 }
 
 void TestTextUtil::nameValues()
@@ -276,6 +284,7 @@ void TestTextUtil::listSearch_data()
     QTest::addColumn<int>("index");
 
     const QStringList l{"xab", "abx", "ab"};
+    // clang-format off
     QTest::newRow("anywhere") << l << "ab" << 0 << 0;
     QTest::newRow("at 1") << l << "ab" << 1 << 1;
     QTest::newRow("at 2") << l << "ab" << 2 << 0;
@@ -283,9 +292,12 @@ void TestTextUtil::listSearch_data()
     QTest::newRow("one before end") << l << "ab" << -2 << 1;
     QTest::newRow("case-sensitive") << l << "AB" << 0 << -1;
     QTest::newRow("empty list") << QStringList() << "ab" << 0 << -1;
+    // clang-format on
     // Only the first occurrence counts: in "abab" part ends the element, but first stands at 0.
+    // clang-format off
     QTest::newRow("first occurrence only") << QStringList{"abab"} << "ab" << -1 << -1;
     QTest::newRow("second element ends") << QStringList{"abab", "cab"} << "ab" << -1 << 1;
+    // clang-format on
 }
 
 void TestTextUtil::listSearch()
@@ -344,17 +356,20 @@ void TestTextUtil::positions()
     QCOMPARE(charFromEnd("abc", 3), QChar());
     QCOMPARE(charFromEnd("abc", -1), QChar());
 
-    struct Case { const char* text; const char* piece; int pos; const char* result; };
-    const Case cases[] = {
-        {"abcdef", "XY", 1, "aXYdef"},
-        {"abcdef", "XYZ", 4, "abcdXYZ"},   // runs past the end: the text grows
-        {"abc", "XY", 3, "abcXY"},         // at the end: appended
-        {"abc", "XY", 4, "abc"},           // beyond the end: unchanged
-        {"abc", "XY", -1, "abc"},
-        {"abc", "", 1, "abc"},
-        {"", "XY", 0, ""},
+    struct Case
+    {
+        const char *text;
+        const char *piece;
+        int pos;
+        const char *result;
     };
-    for (const Case& c : cases) {
+    const Case cases[] = {
+        {"abcdef", "XY", 1, "aXYdef"}, {"abcdef", "XYZ", 4, "abcdXYZ"}, // runs past the end: the text grows
+        {"abc", "XY", 3, "abcXY"},                                      // at the end: appended
+        {"abc", "XY", 4, "abc"},                                        // beyond the end: unchanged
+        {"abc", "XY", -1, "abc"},      {"abc", "", 1, "abc"},           {"", "XY", 0, ""},
+    };
+    for (const Case &c : cases) {
         QString t = c.text;
         overwriteAt(t, c.piece, c.pos);
         QCOMPARE(t, QString(c.result));
@@ -371,12 +386,14 @@ void TestTextUtil::controls_data()
     QTest::addColumn<QString>("dropped");
     QTest::addColumn<QString>("trimmed");
 
+    // clang-format off
     QTest::newRow("crlf end") << "ab\r\n" << "ab" << "ab";
     QTest::newRow("plain") << "ab" << "ab" << "ab";
     QTest::newRow("inside") << "\ta\x01" "b\n" << "ab" << "\ta\x01" "b";
     QTest::newRow("only controls") << "\r\n\x1f" << "" << "";
     QTest::newRow("empty") << "" << "" << "";
     QTest::newRow("blank is no control") << "a \n" << "a " << "a ";
+    // clang-format on
 }
 
 void TestTextUtil::controls()
@@ -393,12 +410,14 @@ void TestTextUtil::escapeRoundTrip_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("escaped");
 
+    // clang-format off
     QTest::newRow("tab") << "a\tb" << "a@#$9$#@b";
     QTest::newRow("starts with control") << "\x01x" << "@#$1$#@x";
     QTest::newRow("crlf end") << "line\r\n" << "line@#$13$#@@#$10$#@";
     QTest::newRow("unit separator and nul") << QString("a\x1f") + QChar(0) << "a@#$31$#@@#$0$#@";
     QTest::newRow("no controls") << "Журнал 1" << "Журнал 1";
     QTest::newRow("empty") << "" << "";
+    // clang-format on
 }
 
 void TestTextUtil::escapeRoundTrip()
@@ -415,6 +434,7 @@ void TestTextUtil::unescapeOdd_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("result");
 
+    // clang-format off
     QTest::newRow("tab") << "a@#$9$#@b" << "a\tb";
     QTest::newRow("first") << "@#$13$#@@#$10$#@x" << "\r\nx";
     QTest::newRow("not a number") << "@#$x$#@" << "@#$x$#@";
@@ -425,6 +445,7 @@ void TestTextUtil::unescapeOdd_data()
     QTest::newRow("native digits are no code") << QString::fromUtf8("@#$\u0669$#@")
                                                << QString::fromUtf8("@#$\u0669$#@");
     QTest::newRow("plain") << "abc" << "abc";
+    // clang-format on
 }
 
 void TestTextUtil::unescapeOdd()
@@ -441,12 +462,14 @@ void TestTextUtil::outsideQuotes_data()
     QTest::addColumn<QString>("upper");
     QTest::addColumn<QString>("lower");
 
+    // clang-format off
     QTest::newRow("quoted middle") << "ab 'cd' ef" << "'" << "AB 'cd' EF" << "ab 'cd' ef";
     QTest::newRow("unclosed") << "ab 'cd" << "'" << "AB 'cd" << "ab 'cd";
     QTest::newRow("any closing quote") << "a 'b\" c" << "'\"" << "A 'b\" C" << "a 'b\" c";
     QTest::newRow("no quotes") << "Привет x" << "'" << "ПРИВЕТ X" << "привет x";
     QTest::newRow("mixed case kept inside") << "Select 'MiX' From" << "'" << "SELECT 'MiX' FROM"
                                             << "select 'MiX' from";
+    // clang-format on
 }
 
 void TestTextUtil::outsideQuotes()
@@ -495,8 +518,8 @@ void TestTextUtil::sortedInsertAndLookups()
 
 void TestTextUtil::shortString()
 {
-    for (const char* name : {"windows-1251", "IBM 866"}) {
-        QTextCodec* codec = QTextCodec::codecForName(name);
+    for (const char *name : {"windows-1251", "IBM 866"}) {
+        QTextCodec *codec = QTextCodec::codecForName(name);
         QVERIFY(codec);
         char record[256];
         memset(record, 0x55, sizeof record);
@@ -518,7 +541,7 @@ void TestTextUtil::shortString()
     }
 
     // A multi-byte code page keeps the whole characters that fit into 255 bytes.
-    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
     char record[257];
     record[256] = 0x55;
     writeShortString(QString(200, QChar(0x0416)), record, utf8);

@@ -19,6 +19,7 @@ private slots:
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<int>("lum");
         QTest::addColumn<int>("text");
+        // clang-format off
         QTest::newRow("grey 114") << QColor(114, 114, 114) << 114 << int(Qt::white);
         QTest::newRow("grey 115") << QColor(115, 115, 115) << 115 << int(Qt::black);
         QTest::newRow("red") << QColor(255, 0, 0) << 76 << int(Qt::white);
@@ -27,6 +28,7 @@ private slots:
         QTest::newRow("azure") << QColor(0, 255, 255) << 178 << int(Qt::black);
         QTest::newRow("white") << QColor(255, 255, 255) << 255 << int(Qt::black);
         QTest::newRow("truncated") << QColor(1, 1, 1) << 1 << int(Qt::white);
+        // clang-format on
     }
     void contrast()
     {
@@ -69,6 +71,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("expected");
         const QColor fallback(10, 20, 30);
+        // clang-format off
         QTest::newRow("255 is blue") << "255" << QColor(0, 0, 255);
         QTest::newRow("256") << "256" << QColor(0, 1, 0);
         QTest::newRow("red bits") << "16711680" << QColor(255, 0, 0);
@@ -77,6 +80,7 @@ private slots:
         QTest::newRow("not a number") << "abc" << fallback;
         QTest::newRow("empty") << "" << fallback;
         QTest::newRow("0X is decimal text") << "0X00ff0000" << fallback;
+        // clang-format on
     }
     void styleColour()
     {
@@ -301,10 +305,12 @@ private slots:
     {
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("filter");
+        // clang-format off
         QTest::newRow("first") << 1 << "Text (*.txt)";
         QTest::newRow("second") << 2 << "Logs (*.log)";
         QTest::newRow("past the end") << 5 << "All (*)";
         QTest::newRow("below one") << 0 << "Text (*.txt)";
+        // clang-format on
     }
     void fileChooser()
     {
@@ -324,8 +330,8 @@ private slots:
             static_cast<QDialog *>(dlg)->accept();
         });
         QString chosen = "unchanged";
-        const bool ok = chooseFileName("Pick", "Text (*.txt);;;;Logs (*.log);;All (*)", existing,
-                                       number, chosen);
+        const bool ok = chooseFileName("Pick", "Text (*.txt);;;;Logs (*.log);;All (*)", existing, number,
+                                       chosen);
         QVERIFY(ok);
         QCOMPARE(seenFilter, filter);
         QCOMPARE(seenDir, QDir(dir.path()).absolutePath());

@@ -19,7 +19,7 @@ class TestWindowGeometry : public QObject
 
     static QRect avail() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
-    static void store(QSettings& s, const QVariantMap& keys)
+    static void store(QSettings &s, const QVariantMap &keys)
     {
         s.beginGroup("window");
         for (auto it = keys.begin(); it != keys.end(); ++it)
@@ -28,13 +28,13 @@ class TestWindowGeometry : public QObject
     }
 
     // The group as it stands in the file: key order and values.
-    static QStringList fileLines(const QString& path)
+    static QStringList fileLines(const QString &path)
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             return {};
         QStringList r;
-        for (const QByteArray& l : f.readAll().split('\n'))
+        for (const QByteArray &l : f.readAll().split('\n'))
             if (!l.trimmed().isEmpty())
                 r << QString::fromUtf8(l.trimmed());
         r.sort(); // the ini file keeps its keys sorted
@@ -51,6 +51,7 @@ private slots:
         QTest::addColumn<int>("screenOfPos");
         QTest::addColumn<QString>("expected"); // state w h x y monitor
         // Two screens side by side: 1920x1040 at (0,0), 1280x1024 at (1920,0).
+        // clang-format off
         QTest::newRow("normal") << false << QPoint(-50, 20) << 0 << 1 << "norm 640 480 -50 20 1";
         QTest::newRow("max, frame outside the corner") << true << QPoint(-8, -8) << 0 << 0 << "max 1920 1040 0 0 0";
         QTest::newRow("max, 29 off") << true << QPoint(1920 - 29, 29) << 0 << 0 << "max 1280 1024 1920 0 1";
@@ -58,6 +59,7 @@ private slots:
         QTest::newRow("max, 30 off") << true << QPoint(1950, 0) << 0 << 1 << "max 1920 1040 0 0 0";
         QTest::newRow("max, 30 off vertically") << true << QPoint(1920, 30) << 0 << 1 << "max 1920 1040 0 0 0";
         QTest::newRow("max, no screen, other primary") << true << QPoint(900, 500) << 1 << 0 << "max 1280 1024 1920 0 1";
+        // clang-format on
     }
     void keys()
     {
@@ -67,8 +69,15 @@ private slots:
         QFETCH(int, screenOfPos);
         QFETCH(QString, expected);
         const QVector<QRect> screens{QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 1024)};
-        const WindowGeometryKeys k = windowGeometryKeys(maximized, pos, QSize(640, 480), screens, primary, screenOfPos);
-        QCOMPARE(QString("%1 %2 %3 %4 %5 %6").arg(k.state).arg(k.width).arg(k.height).arg(k.x).arg(k.y).arg(k.monitor),
+        const WindowGeometryKeys k = windowGeometryKeys(maximized, pos, QSize(640, 480), screens, primary,
+                                                        screenOfPos);
+        QCOMPARE(QString("%1 %2 %3 %4 %5 %6")
+                     .arg(k.state)
+                     .arg(k.width)
+                     .arg(k.height)
+                     .arg(k.x)
+                     .arg(k.y)
+                     .arg(k.monitor),
                  expected);
     }
 
@@ -83,11 +92,13 @@ private slots:
         QTest::addColumn<int>("asked");
         QTest::addColumn<int>("own");
         QTest::addColumn<int>("expected");
+        // clang-format off
         QTest::newRow("caller's") << 300 << 500 << 300;
         QTest::newRow("caller's 1") << 1 << 500 << 1;
         QTest::newRow("window's own") << -1 << 500 << 500;
         QTest::newRow("zero is none") << 0 << 0 << 1440;
         QTest::newRow("three quarters") << -1 << 0 << 1440;
+        // clang-format on
     }
     void minimum()
     {
@@ -104,6 +115,7 @@ private slots:
         QTest::addColumn<QRect>("expected");
         const QRect a(0, 0, 1920, 1040);
         const QRect b(100, 50, 1280, 1024); // a screen that does not start at (0,0)
+        // clang-format off
         QTest::newRow("fits") << a << WindowPlace{100, 50, 800, 600} << QRect(100, 50, 800, 600);
         QTest::newRow("tiny fits") << a << WindowPlace{10, 10, 5, 5} << QRect(10, 10, 5, 5);
         QTest::newRow("exactly the area") << a << WindowPlace{0, 0, 1920, 1040} << QRect(0, 0, 1920, 1040);
@@ -118,10 +130,13 @@ private slots:
         QTest::newRow("offset area, right") << b << WindowPlace{1300, 60, 400, 300} << QRect(1080, 60, 300, 300);
         QTest::newRow("offset area, right, room enough") << b << WindowPlace{1000, 60, 400, 300} << QRect(1000, 60, 380, 300);
         QTest::newRow("offset area, top") << b << WindowPlace{200, 0, 400, 300} << QRect(200, 50, 400, 300);
+        // clang-format on
         // Sums past the int range: the window still ends at the area's edge with the minimum.
+        // clang-format off
         QTest::newRow("huge stored values") << a << WindowPlace{2147483000, 0, 2000, 100} << QRect(1620, 0, 300, 100);
         QTest::newRow("huge stored y and height") << a << WindowPlace{0, 2147483647, 100, 2147483647}
                                                   << QRect(0, 840, 100, 200);
+        // clang-format on
     }
     void fit()
     {
@@ -166,6 +181,7 @@ private slots:
         const int dh = (3 * H) / 4;
         // A width given alone: x centres it, the height is the default.
         const QRect centred((W - 400) / 2 + L, (H - dh) / 2 + T, 400, dh);
+        // clang-format off
         QTest::newRow("width alone") << QVariantMap{{"winwidth", 400}} << -1 << 0 << centred;
         QTest::newRow("monitor -3 is screen 0") << QVariantMap{{"monitor", -3}, {"winwidth", 400}} << -1 << 0 << centred;
         QTest::newRow("monitor of no screen") << QVariantMap{{"monitor", 7}, {"winwidth", 400}} << -1 << 0 << centred;
@@ -175,20 +191,27 @@ private slots:
                                              << -1 << 0 << QRect(5, 6, 300, 200);
         QTest::newRow("other state") << QVariantMap{{"winstate", "maximized"}, {"winx", 5}, {"winy", 6}, {"winwidth", 300}, {"winheight", 200}}
                                      << -1 << 0 << QRect(5, 6, 300, 200);
+        // clang-format on
         // Overflowing the right edge: 100 pixels of room for a width of 400; the minimum decides.
         const QVariantMap over{{"winx", L + W - 100}, {"winy", T}, {"winwidth", 400}, {"winheight", 100}};
+        // clang-format off
         QTest::newRow("room enough") << over << 50 << 0 << QRect(L + W - 100, T, 100, 100);
         QTest::newRow("caller's minimum") << over << 200 << 150 << QRect(L + W - 200, T, 200, 100);
         QTest::newRow("window's own minimum") << over << -1 << 500 << QRect(L + W - 500, T, 500, 100);
         QTest::newRow("three quarters") << over << -1 << 0 << QRect(L + W - (3 * W) / 4, T, (3 * W) / 4, 100);
+        // clang-format on
         // Values no window could have, as a hand-edited file may hold them.
+        // clang-format off
         QTest::newRow("huge x and width") << QVariantMap{{"winx", 2147483000}, {"winy", T}, {"winwidth", 2000}, {"winheight", 100}}
                                           << 300 << 0 << QRect(L + W - 300, T, 300, 100);
         QTest::newRow("huge y and height") << QVariantMap{{"winx", L}, {"winy", 2147483000}, {"winwidth", 100}, {"winheight", 2000}}
                                            << -1 << 0 << QRect(L, T + H - (3 * H) / 4, 100, (3 * H) / 4);
+        // clang-format on
         // Centred on a width of INT_MIN; the window itself cannot be narrower than nothing.
+        // clang-format off
         QTest::newRow("lowest width alone") << QVariantMap{{"winy", T}, {"winwidth", INT_MIN}, {"winheight", 100}} << -1 << 0
                                             << QRect(int((qint64(W) - INT_MIN) / 2 + L), T, 0, 100);
+        // clang-format on
     }
     void restoreNormal()
     {
@@ -223,8 +246,8 @@ private slots:
             s.sync();
             QCOMPARE(s.status(), QSettings::NoError);
         }
-        QCOMPARE(fileLines(path), (QStringList{"[window]", "monitor=0", "winheight=200", "winstate=norm", "winwidth=300",
-                                               "winx=50", "winy=40"}));
+        QCOMPARE(fileLines(path), (QStringList{"[window]", "monitor=0", "winheight=200", "winstate=norm",
+                                               "winwidth=300", "winx=50", "winy=40"}));
         QSettings s(path, QSettings::IniFormat);
         QWidget w2;
         restoreWindowGeometry(&w2, s, "window", -1, -1);
@@ -247,9 +270,10 @@ private slots:
             QSettings s(path, QSettings::IniFormat);
             saveWindowGeometry(&w, s, "window");
         }
-        QCOMPARE(fileLines(path), (QStringList{"[window]", "monitor=0", QString("winheight=%1").arg(a.height()), "winstate=max",
-                                               QString("winwidth=%1").arg(a.width()), QString("winx=%1").arg(a.left()),
-                                               QString("winy=%1").arg(a.top())}));
+        QCOMPARE(fileLines(path),
+                 (QStringList{"[window]", "monitor=0", QString("winheight=%1").arg(a.height()),
+                              "winstate=max", QString("winwidth=%1").arg(a.width()),
+                              QString("winx=%1").arg(a.left()), QString("winy=%1").arg(a.top())}));
         QSettings s(path, QSettings::IniFormat);
         QWidget w2;
         restoreWindowGeometry(&w2, s, "window", -1, -1);

@@ -14,7 +14,7 @@ public:
     int presses = 0;
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override
+    void mousePressEvent(QMouseEvent *e) override
     {
         ++presses;
         QWidget::mousePressEvent(e);
@@ -25,11 +25,12 @@ protected:
 struct Recorder
 {
     QStringList log;
-    explicit Recorder(QButtonFrame* f)
+    explicit Recorder(QButtonFrame *f)
     {
-        auto note = [this, f](const char* what) {
-            const char* shadow = f->frameShadow() == QFrame::Sunken ? "sunken"
-                               : f->frameShadow() == QFrame::Raised ? "raised" : "plain";
+        auto note = [this, f](const char *what) {
+            const char *shadow = f->frameShadow() == QFrame::Sunken   ? "sunken"
+                                 : f->frameShadow() == QFrame::Raised ? "raised"
+                                                                      : "plain";
             log << QString("%1/%2%3").arg(what, shadow, QWidget::mouseGrabber() == f ? "/grab" : "");
         };
         QObject::connect(f, &QButtonFrame::mouseDown, f, [=] { note("down"); });
@@ -42,7 +43,8 @@ class TestButtonFrame : public QObject
 {
     Q_OBJECT
 
-    static void send(QWidget* w, QEvent::Type type, Qt::MouseButton b, Qt::MouseButtons held, QPoint pos = QPoint(4, 4))
+    static void send(QWidget *w, QEvent::Type type, Qt::MouseButton b, Qt::MouseButtons held,
+                     QPoint pos = QPoint(4, 4))
     {
         QMouseEvent e(type, pos, w->mapToGlobal(pos), b, held, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
@@ -52,7 +54,7 @@ private slots:
     void metaObject()
     {
         QButtonFrame f(nullptr);
-        const QMetaObject* mo = f.metaObject();
+        const QMetaObject *mo = f.metaObject();
         QCOMPARE(QString(mo->className()), QString("QButtonFrame"));
         QCOMPARE(QString(mo->superClass()->className()), QString("QFrame"));
         QCOMPARE(mo->methodCount() - mo->methodOffset(), 3);
@@ -60,7 +62,7 @@ private slots:
         QCOMPARE(mo->method(mo->methodOffset() + 1).methodSignature(), QByteArray("mouseUp()"));
         QCOMPARE(mo->method(mo->methodOffset() + 2).methodSignature(), QByteArray("clicked()"));
         QCOMPARE(mo->propertyCount(), mo->propertyOffset());
-        QVERIFY(qobject_cast<QButtonFrame*>(static_cast<QObject*>(&f)));
+        QVERIFY(qobject_cast<QButtonFrame *>(static_cast<QObject *>(&f)));
         QVERIFY(f.inherits("QFrame"));
         // No look of its own until its creator sets one.
         QCOMPARE(f.frameShape(), QFrame::NoFrame);
@@ -76,11 +78,13 @@ private slots:
         QTest::addColumn<int>("shadowAfter");
         const QStringList moving{"down/sunken", "up/raised", "clicked/raised"};
         const QStringList fixed{"down/plain", "up/plain", "clicked/plain"};
+        // clang-format off
         QTest::newRow("left") << false << int(Qt::LeftButton) << moving << int(QFrame::Raised);
         QTest::newRow("right") << false << int(Qt::RightButton) << moving << int(QFrame::Raised);
         QTest::newRow("middle") << false << int(Qt::MiddleButton) << moving << int(QFrame::Raised);
         QTest::newRow("fixed left") << true << int(Qt::LeftButton) << fixed << int(QFrame::Plain);
         QTest::newRow("fixed right") << true << int(Qt::RightButton) << fixed << int(QFrame::Plain);
+        // clang-format on
     }
     void click()
     {
@@ -144,7 +148,7 @@ private slots:
         holder.show();
         QVERIFY(QTest::qWaitForWindowExposed(&holder));
         Recorder rec(f);
-        QWindow* win = holder.windowHandle();
+        QWindow *win = holder.windowHandle();
         QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, QPoint(18, 18));
         QCOMPARE(QWidget::mouseGrabber(), f);
         QTest::mouseMove(win, QPoint(150, 150));
@@ -176,8 +180,8 @@ private slots:
         send(&f, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
         send(&f, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton);
         send(&f, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(rec.log, (QStringList{"down/sunken", "up/raised", "clicked/raised",
-                                       "down/sunken", "up/raised", "clicked/raised"}));
+        QCOMPARE(rec.log, (QStringList{"down/sunken", "up/raised", "clicked/raised", "down/sunken",
+                                       "up/raised", "clicked/raised"}));
     }
 
     // The graph view reports each of its paints once, after painting, and nothing while hidden.
@@ -187,11 +191,11 @@ private slots:
         auto lay = new QVBoxLayout(&page);
         auto gv = new QGraphicsView_m(&page);
         lay->addWidget(gv);
-        const QMetaObject* mo = gv->metaObject();
+        const QMetaObject *mo = gv->metaObject();
         QCOMPARE(QString(mo->className()), QString("QGraphicsView_m"));
         QCOMPARE(mo->methodCount() - mo->methodOffset(), 1);
         QCOMPARE(mo->method(mo->methodOffset()).methodSignature(), QByteArray("updated()"));
-        QVERIFY(qobject_cast<QGraphicsView*>(gv));
+        QVERIFY(qobject_cast<QGraphicsView *>(gv));
 
         QGraphicsScene scene(0, 0, 3000, 3000);
         scene.addRect(0, 0, 100, 100);
@@ -199,10 +203,11 @@ private slots:
         page.resize(300, 200);
 
         int paints = 0, signals_ = 0;
-        struct PaintCounter : QObject {
-            int* n;
-            explicit PaintCounter(int* c) : n(c) {}
-            bool eventFilter(QObject*, QEvent* e) override
+        struct PaintCounter : QObject
+        {
+            int *n;
+            explicit PaintCounter(int *c) : n(c) {}
+            bool eventFilter(QObject *, QEvent *e) override
             {
                 if (e->type() == QEvent::Paint)
                     ++*n;

@@ -36,7 +36,12 @@ QString describe(const QVector<Rect> &rects)
 {
     QStringList parts;
     for (const Rect &r : rects)
-        parts << QStringLiteral("(%1,%2,%3 s%4%5)").arg(r.x).arg(r.y).arg(r.w).arg(r.state).arg(r.stale ? " grey" : "");
+        parts << QStringLiteral("(%1,%2,%3 s%4%5)")
+                     .arg(r.x)
+                     .arg(r.y)
+                     .arg(r.w)
+                     .arg(r.state)
+                     .arg(r.stale ? " grey" : "");
     return parts.join(' ');
 }
 
@@ -69,6 +74,7 @@ private slots:
         QTest::addColumn<double>("bottom");
 
         const QDateTime t = now();
+        // clang-format off
         QTest::newRow("fixture, all checks, 16 min")
             << tree(t) << 0 << qint64(960)
             << QVector<Rect>{{-3600, 6, 960, 1, false}, {-2640, 6, 840, 1, true}, {-1800, 6, 960, 0, false},
@@ -110,6 +116,7 @@ private slots:
             << QVector<StationEntry>{station("S", {location("", {channel("Z", {})}), location("x", {})}),
                                      station("T", {})}
             << 0 << qint64(960) << QVector<Rect>{} << QVector<int>{28, 38} << 0.0 << 20.0 << 38.0;
+        // clang-format on
     }
 
     void layout()

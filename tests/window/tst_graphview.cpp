@@ -143,10 +143,12 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("unit");
         QTest::addColumn<double>("limit");
+        // clang-format off
         QTest::newRow("seconds") << 100 << 0 << 100.0;
         QTest::newRow("minutes") << 16 << 1 << 960.0;
         QTest::newRow("hours") << 2 << 2 << 7200.0;
         QTest::newRow("days") << 1 << 3 << 86400.0;
+        // clang-format on
     }
 
     void staleLimit()

@@ -111,6 +111,7 @@ private slots:
         QTest::addColumn<QByteArray>("global");
         QTest::addColumn<QString>("widget");
         QTest::addColumn<int>("expected");
+        // clang-format off
         QTest::newRow("text for a number") << QByteArray("autoupd=abc\n") << "autoupd" << 1;
         QTest::newRow("count above range") << QByteArray("period=123456\n") << "per" << 9999;
         QTest::newRow("count below range") << QByteArray("logsize=-5\n") << "logsize" << 1;
@@ -126,6 +127,7 @@ private slots:
         QTest::newRow("page record negative") << QByteArray("tab=-1\n") << "tab" << 1;
         QTest::newRow("page record log") << QByteArray("tab=3\n") << "tab" << 3;
         QTest::newRow("columns") << QByteArray("clmn1=500\n") << "clmn1" << 99;
+        // clang-format on
     }
     void badValues()
     {
@@ -164,9 +166,11 @@ private slots:
     void hiddenStoredPage_data()
     {
         QTest::addColumn<int>("tab");
+        // clang-format off
         QTest::newRow("graph") << 0;
         QTest::newRow("test") << 4;
         QTest::newRow("odbc test") << 5;
+        // clang-format on
     }
     void hiddenStoredPage()
     {
@@ -228,11 +232,13 @@ private slots:
         QTest::addColumn<QByteArray>("global");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
+        // clang-format off
         QTest::newRow("log file") << QByteArray() << QByteArray("logfile=/data/x,y.log\n") << "logfile" << "/data/x,y.log";
         QTest::newRow("empty parts") << QByteArray() << QByteArray("logfile=/data/a,,b,\n") << "logfile" << "/data/a,,b,";
         QTest::newRow("report file") << QByteArray() << QByteArray("htmlfile=/data/r,1.htm\n") << "htmlfile" << "/data/r,1.htm";
         QTest::newRow("user") << QByteArray("user=ivanov,petrov\n") << QByteArray() << "user" << "ivanov,petrov";
         QTest::newRow("legacy password") << QByteArray("password=a,b\n") << QByteArray() << "password" << "a,b";
+        // clang-format on
     }
     void commaInValue()
     {
@@ -273,8 +279,10 @@ private slots:
     void passwordNeverInFile_data()
     {
         QTest::addColumn<QString>("secret");
+        // clang-format off
         QTest::newRow("latin") << "Very$ecret1";
         QTest::newRow("cyrillic") << "тайное-слово";
+        // clang-format on
     }
     void passwordNeverInFile()
     {
@@ -302,8 +310,10 @@ private slots:
     void legacyPasswordMoved_data()
     {
         QTest::addColumn<bool>("byDialog");
+        // clang-format off
         QTest::newRow("destructor's save") << false;
         QTest::newRow("dialog's save") << true;
+        // clang-format on
     }
     void legacyPasswordMoved()
     {
@@ -351,6 +361,7 @@ private slots:
         QTest::addColumn<QByteArray>("global");
         QTest::addColumn<bool>("autoupdEnabled");
         QTest::addColumn<bool>("perEnabled");
+        // clang-format off
         QTest::newRow("neither auto-update value changes") << QByteArray("autoupd=16\nautoupdunit=0\n") << false << true;
         QTest::newRow("count changes, unit never") << QByteArray("autoupd=5\nautoupdunit=0\n") << false << true;
         QTest::newRow("auto-update in hours") << QByteArray("autoupd=16\nautoupdunit=2\n") << true << true;
@@ -358,6 +369,7 @@ private slots:
         QTest::newRow("whole table, other count") << QByteArray("period=3\nperiodunit=0\n") << true << false;
         QTest::newRow("staleness pair leaves per alone")
             << QByteArray("maxdxt=16\ndxtunit=0\nperiodunit=2\n") << true << true;
+        // clang-format on
     }
     void enabledStates()
     {
@@ -427,11 +439,13 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("base");
+        // clang-format off
         QTest::newRow("windows path") << "D:\\rep\\a.htm" << "D:/rep/a.htm" << "D:/rep/a";
         QTest::newRow("dot in a directory") << "D:/my.dir/report" << "D:/my.dir/report" << "D:/my.dir/report";
         QTest::newRow("only an extension") << ".htm" << ".htm" << "";
         QTest::newRow("two dots") << "/r/a.b.htm" << "/r/a.b.htm" << "/r/a.b";
         QTest::newRow("no dot") << "report" << "report" << "report";
+        // clang-format on
     }
     void htmlPath()
     {

@@ -30,7 +30,7 @@ public:
     FormHost() { ui.setupUi(this); }
 
 protected:
-    void changeEvent(QEvent* e) override
+    void changeEvent(QEvent *e) override
     {
         QMainWindow::changeEvent(e);
         if (e->type() == QEvent::LanguageChange)
@@ -74,7 +74,8 @@ class MarkingTranslator : public QTranslator
 {
 public:
     bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
+    QString translate(const char *context, const char *source, const char * = nullptr,
+                      int = -1) const override
     {
         if (qstrcmp(context, "Mainu") != 0)
             return QString();
@@ -82,33 +83,37 @@ public:
     }
 };
 
-static const QString yellowTip = QString::fromUtf8(
-    "Жёлтый цвет означает, что в статистике для\n"
-    "этого раздела (канала и т.д.) есть ошибки или\n"
-    "пропуски данных. Чтобы узнать подробности,\n"
-    "нужно открыть соотв. раздел.");
+static const QString yellowTip = QString::fromUtf8("Жёлтый цвет означает, что в статистике для\n"
+                                                   "этого раздела (канала и т.д.) есть ошибки или\n"
+                                                   "пропуски данных. Чтобы узнать подробности,\n"
+                                                   "нужно открыть соотв. раздел.");
 static const QString azureTip = QString::fromUtf8(
     "Это значит, что при вводе данных в БД ZRD была допущена ошибка,\n"
     "из-за которой максимальное время данных находится в будущем от момента проверки.\n"
     "Чтобы получать верную статистику, эту ошибку нужно исправить.");
 
-static QString textOf(QObject* o)
+static QString textOf(QObject *o)
 {
-    if (auto l = qobject_cast<QLabel*>(o)) return l->text();
-    if (auto b = qobject_cast<QAbstractButton*>(o)) return b->text();
-    if (auto e = qobject_cast<QLineEdit*>(o)) return e->text();
-    if (auto g = qobject_cast<QGroupBox*>(o)) return g->title();
+    if (auto l = qobject_cast<QLabel *>(o))
+        return l->text();
+    if (auto b = qobject_cast<QAbstractButton *>(o))
+        return b->text();
+    if (auto e = qobject_cast<QLineEdit *>(o))
+        return e->text();
+    if (auto g = qobject_cast<QGroupBox *>(o))
+        return g->title();
     return QStringLiteral("<no text>");
 }
 
 class TestMainForm : public QObject
 {
     Q_OBJECT
-    FormHost* host = nullptr;
+    FormHost *host = nullptr;
 
-    template <class T = QObject> T* find(const QString& name)
+    template <class T = QObject>
+    T *find(const QString &name)
     {
-        return host->findChild<T*>(name);
+        return host->findChild<T *>(name);
     }
 
 private slots:
@@ -124,13 +129,14 @@ private slots:
         QCOMPARE(host->objectName(), QString("Mainu"));
         QCOMPARE(host->size(), QSize(801, 563));
         QCOMPARE(host->font().pointSize(), 10);
-        QCOMPARE(host->windowTitle(), QString::fromUtf8("Perimonitor - статистика даных волновых форм в БД ZRD"));
+        QCOMPARE(host->windowTitle(),
+                 QString::fromUtf8("Perimonitor - статистика даных волновых форм в БД ZRD"));
         // The program icon from the built-in resources, readable in its small size.
         QVERIFY(!host->windowIcon().pixmap(16, 16).isNull());
         QCOMPARE(host->centralWidget(), find<QWidget>("centralWidget"));
-        QVERIFY(!host->findChild<QMenuBar*>());
-        QVERIFY(!host->findChild<QStatusBar*>());
-        QVERIFY(!host->findChild<QToolBar*>());
+        QVERIFY(!host->findChild<QMenuBar *>());
+        QVERIFY(!host->findChild<QStatusBar *>());
+        QVERIFY(!host->findChild<QToolBar *>());
         QVERIFY2(host->calls.isEmpty(), qPrintable(host->calls.join(',')));
 
         // A window that already has a name keeps it.
@@ -147,7 +153,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("cls");
         QTest::addColumn<QString>("parent");
-        const char* rows[][3] = {
+        const char *rows[][3] = {
             {"centralWidget", "QWidget", "Mainu"},
             {"verticalLayout", "QVBoxLayout", "centralWidget"},
             {"frame_6", "QFrame", "centralWidget"},
@@ -268,24 +274,26 @@ private slots:
             {"intotbl", "QLineEdit", "tab_6"},
             {"pro", "QLabel", "tab_6"},
         };
-        for (auto& r : rows)
+        for (auto &r : rows)
+            // clang-format off
             QTest::newRow(r[0]) << r[0] << r[1] << r[2];
+        // clang-format on
     }
     void objects()
     {
         QFETCH(QString, name);
         QFETCH(QString, cls);
         QFETCH(QString, parent);
-        const QList<QObject*> all = host->findChildren<QObject*>(name);
+        const QList<QObject *> all = host->findChildren<QObject *>(name);
         QCOMPARE(all.size(), 1);
-        QObject* o = all.first();
+        QObject *o = all.first();
         QCOMPARE(QString(o->metaObject()->className()), cls);
-        if (auto wd = qobject_cast<QWidget*>(o)) {
+        if (auto wd = qobject_cast<QWidget *>(o)) {
             QVERIFY(wd->parentWidget());
             QCOMPARE(wd->parentWidget()->objectName(), parent);
         } else {
             // A layout is installed on the widget that the table names.
-            auto lay = qobject_cast<QLayout*>(o);
+            auto lay = qobject_cast<QLayout *>(o);
             QVERIFY(lay);
             QVERIFY(lay->parentWidget());
             QCOMPARE(lay->parentWidget()->objectName(), parent);
@@ -300,35 +308,29 @@ private slots:
         QTest::addColumn<int>("spacing");
         QTest::addColumn<int>("vspacing");
         QTest::addColumn<QList<int>>("m");
-        struct R { const char* n; int s, vs, l, t, r, b; };
-        const R rows[] = {
-            {"verticalLayout", 0, 0, 8, 8, 8, 8},
-            {"horizontalLayout_6", 8, 8, 0, 0, 0, 0},
-            {"verticalLayout_3", 9, 9, 0, 0, 0, 0},
-            {"gridLayout_7", 8, 8, 0, 0, 0, 0},
-            {"horizontalLayout_5", 6, 6, 0, 0, 0, 0},
-            {"horizontalLayout_2", 6, 6, 15, 6, 13, 13},
-            {"horizontalLayout_3", 6, 6, 15, 6, 13, 13},
-            {"horizontalLayout_4", 6, 6, 15, 6, 13, 13},
-            {"verticalLayout_8", 8, 8, 0, 0, 0, 0},
-            {"gridLayout_6", 6, 4, -1, 6, -1, 6},
-            {"horizontalLayout_11", 6, 6, 0, 0, -1, -1},
-            {"verticalLayout_7", 9, 9, 0, 0, 0, 0},
-            {"verticalLayout_6", 9, 9, 0, 0, 0, 0},
-            {"horizontalLayout_10", 6, 6, 0, 0, 0, 0},
-            {"horizontalLayout_9", 6, 6, 0, 0, 0, 0},
-            {"horizontalLayout", 6, 6, 11, 11, 11, 11},
-            {"horizontalLayout_8", 6, 6, 11, 11, 11, 11},
-            {"verticalLayout_4", 2, 2, 0, 0, 0, 0},
-            {"gridLayout_5", 6, 6, 15, 6, 13, 13},
-            {"gridLayout", 6, 6, 11, 11, 11, 11},
-            {"verticalLayout_5", 6, 6, 0, 0, 0, 0},
-            {"horizontalLayout_7", 6, 6, 0, 0, 0, 0},
-            {"verticalLayout_2", 6, 6, -1, 7, -1, -1},
-            {"gridLayout_4", 6, 6, 0, 0, 0, 0},
+        struct R
+        {
+            const char *n;
+            int s, vs, l, t, r, b;
         };
-        for (auto& r : rows)
+        const R rows[] = {
+            {"verticalLayout", 0, 0, 8, 8, 8, 8},         {"horizontalLayout_6", 8, 8, 0, 0, 0, 0},
+            {"verticalLayout_3", 9, 9, 0, 0, 0, 0},       {"gridLayout_7", 8, 8, 0, 0, 0, 0},
+            {"horizontalLayout_5", 6, 6, 0, 0, 0, 0},     {"horizontalLayout_2", 6, 6, 15, 6, 13, 13},
+            {"horizontalLayout_3", 6, 6, 15, 6, 13, 13},  {"horizontalLayout_4", 6, 6, 15, 6, 13, 13},
+            {"verticalLayout_8", 8, 8, 0, 0, 0, 0},       {"gridLayout_6", 6, 4, -1, 6, -1, 6},
+            {"horizontalLayout_11", 6, 6, 0, 0, -1, -1},  {"verticalLayout_7", 9, 9, 0, 0, 0, 0},
+            {"verticalLayout_6", 9, 9, 0, 0, 0, 0},       {"horizontalLayout_10", 6, 6, 0, 0, 0, 0},
+            {"horizontalLayout_9", 6, 6, 0, 0, 0, 0},     {"horizontalLayout", 6, 6, 11, 11, 11, 11},
+            {"horizontalLayout_8", 6, 6, 11, 11, 11, 11}, {"verticalLayout_4", 2, 2, 0, 0, 0, 0},
+            {"gridLayout_5", 6, 6, 15, 6, 13, 13},        {"gridLayout", 6, 6, 11, 11, 11, 11},
+            {"verticalLayout_5", 6, 6, 0, 0, 0, 0},       {"horizontalLayout_7", 6, 6, 0, 0, 0, 0},
+            {"verticalLayout_2", 6, 6, -1, 7, -1, -1},    {"gridLayout_4", 6, 6, 0, 0, 0, 0},
+        };
+        for (auto &r : rows)
+            // clang-format off
             QTest::newRow(r.n) << r.n << r.s << r.vs << QList<int>{r.l, r.t, r.r, r.b};
+        // clang-format on
     }
     void layouts()
     {
@@ -336,10 +338,10 @@ private slots:
         QFETCH(int, spacing);
         QFETCH(int, vspacing);
         QFETCH(QList<int>, m);
-        QLayout* lay = find<QLayout>(name);
+        QLayout *lay = find<QLayout>(name);
         QVERIFY(lay);
         // A margin the form leaves to the style is what the style gives the layout's widget.
-        QWidget* pw = lay->parentWidget();
+        QWidget *pw = lay->parentWidget();
         const QMargins def(pw->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, pw),
                            pw->style()->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, pw),
                            pw->style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, pw),
@@ -347,7 +349,7 @@ private slots:
         const QMargins want(m[0] < 0 ? def.left() : m[0], m[1] < 0 ? def.top() : m[1],
                             m[2] < 0 ? def.right() : m[2], m[3] < 0 ? def.bottom() : m[3]);
         QCOMPARE(lay->contentsMargins(), want);
-        if (auto g = qobject_cast<QGridLayout*>(lay)) {
+        if (auto g = qobject_cast<QGridLayout *>(lay)) {
             QCOMPARE(g->horizontalSpacing(), spacing);
             QCOMPARE(g->verticalSpacing(), vspacing);
         } else {
@@ -360,6 +362,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("items");
+        // clang-format off
         QTest::newRow("verticalLayout") << "verticalLayout" << QStringList{"frame_6", "tabWidget"};
         QTest::newRow("horizontalLayout_6") << "horizontalLayout_6" << QStringList{"frame_5", "frame_4"};
         QTest::newRow("verticalLayout_3") << "verticalLayout_3" << QStringList{"frame_2", "frame_3", "~0x14 Minimum/Expanding"};
@@ -379,21 +382,24 @@ private slots:
         QTest::newRow("verticalLayout_5") << "verticalLayout_5" << QStringList{"frame_12", "~20x40 Minimum/Expanding"};
         QTest::newRow("horizontalLayout_7") << "horizontalLayout_7" << QStringList{"~40x20 Expanding/Minimum", "label_12"};
         QTest::newRow("verticalLayout_2") << "verticalLayout_2" << QStringList{"frame_11", "log"};
+        // clang-format on
     }
     void layoutItems()
     {
         QFETCH(QString, name);
         QFETCH(QStringList, items);
-        QLayout* lay = find<QLayout>(name);
+        QLayout *lay = find<QLayout>(name);
         QVERIFY(lay);
         static const QMetaEnum pol = QMetaEnum::fromType<QSizePolicy::Policy>();
         QStringList got;
         for (int i = 0; i < lay->count(); ++i) {
-            QLayoutItem* it = lay->itemAt(i);
+            QLayoutItem *it = lay->itemAt(i);
             if (it->widget()) {
                 got << it->widget()->objectName();
-            } else if (QSpacerItem* sp = it->spacerItem()) {
-                got << QString("~%1x%2 %3/%4").arg(sp->sizeHint().width()).arg(sp->sizeHint().height())
+            } else if (QSpacerItem *sp = it->spacerItem()) {
+                got << QString("~%1x%2 %3/%4")
+                           .arg(sp->sizeHint().width())
+                           .arg(sp->sizeHint().height())
                            .arg(pol.valueToKey(sp->sizePolicy().horizontalPolicy()))
                            .arg(pol.valueToKey(sp->sizePolicy().verticalPolicy()));
             }
@@ -407,16 +413,18 @@ private slots:
         QTest::addColumn<QString>("grid");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("cell"); // x = column, y = row, width = column span, height = row span
-        auto row = [](const char* g, const char* n, int r, int c, int rs = 1, int cs = 1) {
+        auto row = [](const char *g, const char *n, int r, int c, int rs = 1, int cs = 1) {
+            // clang-format off
             QTest::newRow(qPrintable(QString("%1/%2").arg(g, n))) << g << n << QRect(c, r, cs, rs);
+            // clang-format on
         };
         row("gridLayout_7", "label_4", 0, 0);
         row("gridLayout_7", "label_5", 0, 1);
         row("gridLayout_7", "updnow", 0, 2, 2, 1);
         row("gridLayout_7", "label_10", 1, 0);
         row("gridLayout_7", "label_11", 1, 1);
-        const char* sw[] = {"c_green", "c_yellow", "c_red", "c_azure", "c_gray"};
-        const char* lb[] = {"label_2", "label_3", "label_6", "label_14", "label_9"};
+        const char *sw[] = {"c_green", "c_yellow", "c_red", "c_azure", "c_gray"};
+        const char *lb[] = {"label_2", "label_3", "label_6", "label_14", "label_9"};
         for (int i = 0; i < 5; ++i) {
             row("gridLayout_6", sw[i], i, 0);
             row("gridLayout_6", lb[i], i, 1);
@@ -450,7 +458,7 @@ private slots:
     void gridSpacers()
     {
         // The spacers of the grids: one beside clmn1, one after label_15 over two columns.
-        auto spacerAt = [](QGridLayout* g, int row, int col, int* colspan) -> QSpacerItem* {
+        auto spacerAt = [](QGridLayout *g, int row, int col, int *colspan) -> QSpacerItem * {
             for (int i = 0; i < g->count(); ++i) {
                 int r, c, rs, cs;
                 g->getItemPosition(i, &r, &c, &rs, &cs);
@@ -462,7 +470,7 @@ private slots:
             return nullptr;
         };
         int cs = 0;
-        QSpacerItem* s = spacerAt(find<QGridLayout>("gridLayout"), 0, 2, &cs);
+        QSpacerItem *s = spacerAt(find<QGridLayout>("gridLayout"), 0, 2, &cs);
         QVERIFY(s);
         QCOMPARE(s->sizeHint(), QSize(40, 20));
         QCOMPARE(s->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
@@ -482,6 +490,7 @@ private slots:
         QTest::addColumn<int>("maximum");
         QTest::addColumn<int>("value");
         QTest::addColumn<int>("fixedWidth"); // 0: not fixed
+        // clang-format off
         QTest::newRow("autoupd") << "autoupd" << 1 << 9999 << 16 << 64;
         QTest::newRow("per") << "per" << 1 << 9999 << 16 << 64;
         QTest::newRow("maxdxt") << "maxdxt" << 1 << 9999 << 16 << 0;
@@ -490,6 +499,7 @@ private slots:
         QTest::newRow("clmn2") << "clmn2" << 1 << 99 << 1 << 0;
         QTest::newRow("logsize") << "logsize" << 1 << 9999 << 1 << 0;
         QTest::newRow("scale1") << "scale1" << 1 << 100 << 100 << 0;
+        // clang-format on
     }
     void numbers()
     {
@@ -498,15 +508,16 @@ private slots:
         QFETCH(int, maximum);
         QFETCH(int, value);
         QFETCH(int, fixedWidth);
-        QWidget* wd = find<QWidget>(name);
+        QWidget *wd = find<QWidget>(name);
         QVERIFY(wd);
-        if (auto s = qobject_cast<QSpinBox*>(wd)) {
+        if (auto s = qobject_cast<QSpinBox *>(wd)) {
             QCOMPARE(s->minimum(), minimum);
             QCOMPARE(s->maximum(), maximum);
             QCOMPARE(s->value(), value);
-            QCOMPARE(s->buttonSymbols(), name == "l3" ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+            QCOMPARE(s->buttonSymbols(),
+                     name == "l3" ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
         } else {
-            auto sl = qobject_cast<QSlider*>(wd);
+            auto sl = qobject_cast<QSlider *>(wd);
             QVERIFY(sl);
             QCOMPARE(sl->minimum(), minimum);
             QCOMPARE(sl->maximum(), maximum);
@@ -532,16 +543,19 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("items");
         QTest::addColumn<int>("current");
-        auto u = [](std::initializer_list<const char*> l) {
+        auto u = [](std::initializer_list<const char *> l) {
             QStringList r;
-            for (auto s : l) r << QString::fromUtf8(s);
+            for (auto s : l)
+                r << QString::fromUtf8(s);
             return r;
         };
+        // clang-format off
         QTest::newRow("updunit") << "updunit" << u({"< никогда >", "минут", "часов", "дней"}) << 0;
         QTest::newRow("perunit") << "perunit" << u({"< всё >", "минут", "часов", "дней", "месяцев"}) << 0;
         QTest::newRow("viewtype") << "viewtype" << u({"Полную статистику", "Последнюю проверку"}) << 0;
         QTest::newRow("dxtunit") << "dxtunit" << u({"секунд", "минут", "часов", "дней", "месяцев"}) << 0;
         QTest::newRow("chcolor") << "chcolor" << u({"цвет последней проверки", "жёлтый при ошибках или сплошной"}) << 1;
+        // clang-format on
     }
     void lists()
     {
@@ -562,7 +576,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        const char* rows[][2] = {
+        const char *rows[][2] = {
             {"label_4", "Время последнего обновления, [ВПО] :"},
             {"label_5", ""},
             {"updnow", "Обновить сейчас"},
@@ -613,21 +627,23 @@ private slots:
             {"intotbl", "site"},
             {"pro", ""},
         };
-        for (auto& r : rows)
+        for (auto &r : rows)
+            // clang-format off
             QTest::newRow(r[0]) << r[0] << QString::fromUtf8(r[1]);
+        // clang-format on
     }
     void texts()
     {
         QFETCH(QString, name);
         QFETCH(QString, text);
-        QObject* o = find(name);
+        QObject *o = find(name);
         QVERIFY(o);
         QCOMPARE(textOf(o), text);
     }
 
     void looks()
     {
-        auto bold = [&](const char* n) { return find<QWidget>(n)->font().bold(); };
+        auto bold = [&](const char *n) { return find<QWidget>(n)->font().bold(); };
         QVERIFY(bold("label_4"));
         QVERIFY(bold("updnow"));
         QCOMPARE(find<QWidget>("updnow")->font().pointSize(), 10);
@@ -637,14 +653,14 @@ private slots:
         QCOMPARE(find<QWidget>("frame_6")->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
         QCOMPARE(find<QWidget>("frame_6")->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
 
-        for (const char* n : {"label_5", "label_11", "pro"}) {
+        for (const char *n : {"label_5", "label_11", "pro"}) {
             QCOMPARE(find<QFrame>(n)->frameShape(), QFrame::Panel);
             QCOMPARE(find<QFrame>(n)->frameShadow(), QFrame::Sunken);
         }
         QCOMPARE(find<QLabel>("label_11")->textFormat(), Qt::RichText);
         QCOMPARE(find<QLabel>("label_5")->textFormat(), Qt::AutoText);
         QCOMPARE(find<QFrame>("frame")->frameShape(), QFrame::Box);
-        for (const char* n : {"frame_6", "frame_5", "frame_2", "frame_3", "frame_4", "frame_15", "frame_9",
+        for (const char *n : {"frame_6", "frame_5", "frame_2", "frame_3", "frame_4", "frame_15", "frame_9",
                               "frame_13", "frame_14", "frame_8", "frame_10", "frame_12", "frame_11"}) {
             QCOMPARE(find<QFrame>(n)->frameShape(), QFrame::NoFrame);
             QCOMPARE(find<QFrame>(n)->frameShadow(), QFrame::Raised);
@@ -653,8 +669,8 @@ private slots:
         auto l4 = find<QLabel>("l4");
         QCOMPARE(l4->frameShape(), QFrame::NoFrame);
         QCOMPARE(l4->frameShadow(), QFrame::Sunken);
-        QCOMPARE(l4->textInteractionFlags(),
-                 Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse | Qt::TextEditable);
+        QCOMPARE(l4->textInteractionFlags(), Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard
+                                                 | Qt::LinksAccessibleByMouse | Qt::TextEditable);
 
         auto gv = find<QGraphicsView>("gv");
         QCOMPARE(gv->alignment(), Qt::AlignLeft | Qt::AlignTop);
@@ -673,7 +689,7 @@ private slots:
         QCOMPARE(find<QWidget>("pushButton_8")->minimumWidth(), 26);
         QCOMPARE(find<QWidget>("pushButton_8")->maximumWidth(), 26);
 
-        for (const char* n : {"onlynodata", "htmhead", "writelog", "limitelog"})
+        for (const char *n : {"onlynodata", "htmhead", "writelog", "limitelog"})
             QVERIFY(!find<QCheckBox>(n)->isChecked());
     }
 
@@ -681,11 +697,13 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QColor>("color");
+        // clang-format off
         QTest::newRow("c_green") << "c_green" << QColor(0, 255, 0);
         QTest::newRow("c_yellow") << "c_yellow" << QColor(255, 255, 0);
         QTest::newRow("c_red") << "c_red" << QColor(255, 0, 0);
         QTest::newRow("c_azure") << "c_azure" << QColor(0, 255, 255);
         QTest::newRow("c_gray") << "c_gray" << QColor(128, 128, 128);
+        // clang-format on
     }
     void swatches()
     {
@@ -708,7 +726,7 @@ private slots:
     void toolTips()
     {
         QStringList withTip;
-        for (QWidget* wd : host->findChildren<QWidget*>())
+        for (QWidget *wd : host->findChildren<QWidget *>())
             if (!wd->toolTip().isEmpty())
                 withTip << wd->objectName();
         withTip.sort();
@@ -744,6 +762,7 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QList<QRect>>("geometries");
+        // clang-format off
         QTest::newRow("tab_3") << "tab_3"
             << QStringList{"pushButton_4", "pushButton_3", "pushButton_2", "lv1", "pushButton", "pushButton_6",
                            "pushButton_9", "label_13", "sql", "tb", "pushButton_12", "label_17"}
@@ -755,15 +774,16 @@ private slots:
             << QList<QRect>{{160, 196, 609, 169}, {404, 136, 365, 20}, {404, 164, 225, 23}, {160, 168, 46, 13},
                             {212, 164, 113, 20}, {404, 60, 173, 23}, {152, 60, 237, 20}, {588, 60, 113, 20},
                             {404, 32, 173, 21}};
+        // clang-format on
     }
     void testPages()
     {
         QFETCH(QString, page);
         QFETCH(QStringList, names);
         QFETCH(QList<QRect>, geometries);
-        QWidget* p = find<QWidget>(page);
+        QWidget *p = find<QWidget>(page);
         QStringList order;
-        for (QObject* c : p->children())
+        for (QObject *c : p->children())
             if (c->isWidgetType())
                 order << c->objectName();
         QCOMPARE(order, names);
@@ -771,11 +791,12 @@ private slots:
             QCOMPARE(find<QWidget>(names.at(i))->geometry(), geometries.at(i));
         // Focus order among the focusable widgets follows creation order.
         QStringList focusable, chain;
-        for (const QString& n : names)
+        for (const QString &n : names)
             if (find<QWidget>(n)->focusPolicy() & Qt::TabFocus)
                 focusable << n;
-        QWidget* wd = find<QWidget>(focusable.first());
-        for (int i = 0; i < 4 * names.size() && chain.size() < focusable.size(); ++i, wd = wd->nextInFocusChain())
+        QWidget *wd = find<QWidget>(focusable.first());
+        for (int i = 0; i < 4 * names.size() && chain.size() < focusable.size();
+             ++i, wd = wd->nextInFocusChain())
             if (focusable.contains(wd->objectName()) && !chain.contains(wd->objectName()))
                 chain << wd->objectName();
         QCOMPARE(chain, focusable);
@@ -786,28 +807,47 @@ private slots:
     {
         QTest::addColumn<QString>("object");
         QTest::addColumn<QByteArray>("signal");
-        const char* rows[][2] = {
-            {"viewtype", "currentIndexChanged(int)"}, {"l3", "valueChanged(int)"},
-            {"per", "valueChanged(int)"}, {"autoupd", "valueChanged(int)"},
-            {"perunit", "currentIndexChanged(int)"}, {"updunit", "currentIndexChanged(int)"},
-            {"updnow", "clicked()"}, {"pushButton_5", "clicked()"}, {"pushButton_4", "clicked()"},
-            {"pushButton_2", "clicked()"}, {"pushButton_3", "clicked()"}, {"scale1", "valueChanged(int)"},
-            {"tabWidget", "currentChanged(int)"}, {"onlynodata", "stateChanged(int)"},
-            {"pushButton", "clicked()"}, {"pushButton_6", "clicked()"}, {"pushButton_7", "clicked()"},
-            {"c_green", "clicked()"}, {"c_yellow", "clicked()"}, {"c_red", "clicked()"},
-            {"c_azure", "clicked()"}, {"c_gray", "clicked()"}, {"pushButton_8", "clicked()"},
-            {"chcolor", "currentIndexChanged(int)"}, {"pushButton_9", "clicked()"},
-            {"pushButton_10", "clicked()"}, {"pushButton_11", "clicked()"},
-            {"htmhead", "stateChanged(int)"}, {"pushButton_12", "clicked()"},
+        const char *rows[][2] = {
+            {"viewtype", "currentIndexChanged(int)"},
+            {"l3", "valueChanged(int)"},
+            {"per", "valueChanged(int)"},
+            {"autoupd", "valueChanged(int)"},
+            {"perunit", "currentIndexChanged(int)"},
+            {"updunit", "currentIndexChanged(int)"},
+            {"updnow", "clicked()"},
+            {"pushButton_5", "clicked()"},
+            {"pushButton_4", "clicked()"},
+            {"pushButton_2", "clicked()"},
+            {"pushButton_3", "clicked()"},
+            {"scale1", "valueChanged(int)"},
+            {"tabWidget", "currentChanged(int)"},
+            {"onlynodata", "stateChanged(int)"},
+            {"pushButton", "clicked()"},
+            {"pushButton_6", "clicked()"},
+            {"pushButton_7", "clicked()"},
+            {"c_green", "clicked()"},
+            {"c_yellow", "clicked()"},
+            {"c_red", "clicked()"},
+            {"c_azure", "clicked()"},
+            {"c_gray", "clicked()"},
+            {"pushButton_8", "clicked()"},
+            {"chcolor", "currentIndexChanged(int)"},
+            {"pushButton_9", "clicked()"},
+            {"pushButton_10", "clicked()"},
+            {"pushButton_11", "clicked()"},
+            {"htmhead", "stateChanged(int)"},
+            {"pushButton_12", "clicked()"},
         };
-        for (auto& r : rows)
+        for (auto &r : rows)
+            // clang-format off
             QTest::newRow(r[0]) << r[0] << QByteArray(r[1]);
+        // clang-format on
     }
     void handlers()
     {
         QFETCH(QString, object);
         QFETCH(QByteArray, signal);
-        QObject* o = find(object);
+        QObject *o = find(object);
         QVERIFY(o);
         const int idx = o->metaObject()->indexOfSignal(signal.constData());
         QVERIFY(idx >= 0);
@@ -830,8 +870,9 @@ private slots:
         h.ui.perunit->setCurrentIndex(2);
         h.ui.onlynodata->setChecked(true);
         h.ui.tabWidget->setCurrentIndex(3);
-        QCOMPARE(h.calls, (QStringList{"on_updnow_clicked", "on_c_red_clicked", "on_perunit_currentIndexChanged",
-                                       "on_onlynodata_stateChanged", "on_tabWidget_currentChanged"}));
+        QCOMPARE(h.calls,
+                 (QStringList{"on_updnow_clicked", "on_c_red_clicked", "on_perunit_currentIndexChanged",
+                              "on_onlynodata_stateChanged", "on_tabWidget_currentChanged"}));
     }
 
     // A language change runs the retranslate step: every text comes from the context "Mainu",
@@ -854,7 +895,8 @@ private slots:
         QVERIFY(qApp->installTranslator(&tr));
         QCoreApplication::processEvents(); // the language change is posted to the windows
         const QString t = "T:";
-        QCOMPARE(h.windowTitle(), t + QString::fromUtf8("Perimonitor - статистика даных волновых форм в БД ZRD"));
+        QCOMPARE(h.windowTitle(),
+                 t + QString::fromUtf8("Perimonitor - статистика даных волновых форм в БД ZRD"));
         QCOMPARE(h.ui.updnow->text(), t + QString::fromUtf8("Обновить сейчас"));
         QCOMPARE(h.ui.sql->text(), t + "select id,s,i,f,d from tbl1");
         QCOMPARE(h.ui.tabWidget->tabText(5), t + "ODBC test");
@@ -896,7 +938,7 @@ private slots:
         FormHost h;
         h.show();
         QVERIFY(QTest::qWaitForWindowExposed(&h));
-        auto geo = [&](QWidget* wd) { return QRect(wd->mapTo(&h, QPoint(0, 0)), wd->size()); };
+        auto geo = [&](QWidget *wd) { return QRect(wd->mapTo(&h, QPoint(0, 0)), wd->size()); };
         const QRect top = geo(h.ui.frame_6), tabs = geo(h.ui.tabWidget);
         QVERIFY(top.bottom() < tabs.top());
         QCOMPARE(top.left(), 8);
@@ -914,8 +956,8 @@ private slots:
         QVERIFY(geo(h.ui.groupBox_2).right() < geo(h.ui.groupBox_3).left());
         QVERIFY(geo(h.ui.frame_2).bottom() < geo(h.ui.frame_3).top());
         // Legend: five swatches stacked, labels to their right, the settings button below.
-        QWidget* sw[] = {h.ui.c_green, h.ui.c_yellow, h.ui.c_red, h.ui.c_azure, h.ui.c_gray};
-        QLabel* lb[] = {h.ui.label_2, h.ui.label_3, h.ui.label_6, h.ui.label_14, h.ui.label_9};
+        QWidget *sw[] = {h.ui.c_green, h.ui.c_yellow, h.ui.c_red, h.ui.c_azure, h.ui.c_gray};
+        QLabel *lb[] = {h.ui.label_2, h.ui.label_3, h.ui.label_6, h.ui.label_14, h.ui.label_9};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(sw[i]->size(), QSize(16, 16));
             QVERIFY(geo(sw[i]).right() < geo(lb[i]).left());

@@ -38,8 +38,9 @@ private slots:
             QVERIFY(w->pendingLog.size() >= 1);
         }
         const QByteArray log = readFileBytes(pd.path("Perimonitor.log"));
-        QRegularExpression start("^\\d\\d:\\d\\d:\\d\\d \\d\\d\\.\\d\\d\\.\\d{4} #\\[Perimonitor\\]\\[i\\] Perimonitor started#$",
-                                 QRegularExpression::MultilineOption);
+        QRegularExpression start(
+            "^\\d\\d:\\d\\d:\\d\\d \\d\\d\\.\\d\\d\\.\\d{4} #\\[Perimonitor\\]\\[i\\] Perimonitor started#$",
+            QRegularExpression::MultilineOption);
         QVERIFY2(start.match(QString::fromLatin1(log)).hasMatch(), log.constData());
         QCOMPARE(lineCount(log, "Perimonitor started#"), 1);
         QCOMPARE(lineCount(log, "[i] Perimonitor closed#"), 1);
@@ -52,10 +53,12 @@ private slots:
         QTest::addColumn<bool>("coloured");
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<bool>("bold");
+        // clang-format off
         QTest::newRow("error") << 'e' << true << QColor(Qt::red) << true;
         QTest::newRow("warning") << 'w' << true << QColor(Qt::darkYellow) << true;
         QTest::newRow("information") << 'i' << false << QColor() << false;
         QTest::newRow("other") << 'x' << false << QColor() << false;
+        // clang-format on
     }
     void listEntries()
     {
@@ -68,7 +71,8 @@ private slots:
         std::unique_ptr<Mainu> w(new Mainu);
         w->logg("запись журнала", level);
         QListWidgetItem *item = w->ui->log->item(w->ui->log->count() - 1);
-        QVERIFY(item->text().endsWith(QString(" #[Perimonitor][%1] запись журнала#").arg(QLatin1Char(level))));
+        QVERIFY(
+            item->text().endsWith(QString(" #[Perimonitor][%1] запись журнала#").arg(QLatin1Char(level))));
         QCOMPARE(item->data(Qt::ForegroundRole).isValid(), coloured);
         if (coloured)
             QCOMPARE(item->foreground().color(), colour);
@@ -89,7 +93,8 @@ private slots:
         QCOMPARE(w->pendingLog.size(), 256);
         QVERIFY(w->logTimer->isActive());
         QCOMPARE(w->logTimer->interval(), 3000);
-        QVERIFY(!readFileBytes(log).contains(QTextCodec::codecForName("windows-1251")->fromUnicode("строка 1#")));
+        QVERIFY(
+            !readFileBytes(log).contains(QTextCodec::codecForName("windows-1251")->fromUnicode("строка 1#")));
         w->logg("строка 257", 'i');
         QVERIFY(w->pendingLog.isEmpty());
         QVERIFY(!w->logTimer->isActive());
@@ -131,9 +136,11 @@ private slots:
     void unusableLogKeepsLines_data()
     {
         QTest::addColumn<QString>("kind");
+        // clang-format off
         QTest::newRow("empty") << "empty";
         QTest::newRow("directory") << "directory";
         QTest::newRow("not writable") << "not writable";
+        // clang-format on
     }
     void unusableLogKeepsLines()
     {

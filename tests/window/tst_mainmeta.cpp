@@ -14,20 +14,43 @@ class TestMainMeta : public QObject
 private slots:
     void slotOrder()
     {
-        const QStringList expected = {
-            "dbthfin()", "logg(QString,char)", "on_viewtype_currentIndexChanged(int)",
-            "on_l3_valueChanged(int)", "on_per_valueChanged(int)", "on_autoupd_valueChanged(int)",
-            "on_perunit_currentIndexChanged(int)", "on_updunit_currentIndexChanged(int)",
-            "on_updnow_clicked()", "on_pushButton_5_clicked()", "on_pushButton_4_clicked()",
-            "on_pushButton_2_clicked()", "on_pushButton_3_clicked()", "on_scale1_valueChanged(int)",
-            "hidetimeout()", "mtimeout()", "mtimeout2()", "tout()", "scupdated()",
-            "iconActivated(QSystemTrayIcon::ActivationReason)", "on_tabWidget_currentChanged(int)",
-            "on_onlynodata_stateChanged(int)", "on_pushButton_clicked()", "on_pushButton_6_clicked()",
-            "on_pushButton_7_clicked()", "on_c_green_clicked()", "on_c_yellow_clicked()",
-            "on_c_red_clicked()", "on_c_azure_clicked()", "on_c_gray_clicked()",
-            "on_pushButton_8_clicked()", "on_chcolor_currentIndexChanged(int)",
-            "on_pushButton_9_clicked()", "on_pushButton_10_clicked()", "on_pushButton_11_clicked()",
-            "on_htmhead_stateChanged(int)", "on_pushButton_12_clicked()"};
+        const QStringList expected = {"dbthfin()",
+                                      "logg(QString,char)",
+                                      "on_viewtype_currentIndexChanged(int)",
+                                      "on_l3_valueChanged(int)",
+                                      "on_per_valueChanged(int)",
+                                      "on_autoupd_valueChanged(int)",
+                                      "on_perunit_currentIndexChanged(int)",
+                                      "on_updunit_currentIndexChanged(int)",
+                                      "on_updnow_clicked()",
+                                      "on_pushButton_5_clicked()",
+                                      "on_pushButton_4_clicked()",
+                                      "on_pushButton_2_clicked()",
+                                      "on_pushButton_3_clicked()",
+                                      "on_scale1_valueChanged(int)",
+                                      "hidetimeout()",
+                                      "mtimeout()",
+                                      "mtimeout2()",
+                                      "tout()",
+                                      "scupdated()",
+                                      "iconActivated(QSystemTrayIcon::ActivationReason)",
+                                      "on_tabWidget_currentChanged(int)",
+                                      "on_onlynodata_stateChanged(int)",
+                                      "on_pushButton_clicked()",
+                                      "on_pushButton_6_clicked()",
+                                      "on_pushButton_7_clicked()",
+                                      "on_c_green_clicked()",
+                                      "on_c_yellow_clicked()",
+                                      "on_c_red_clicked()",
+                                      "on_c_azure_clicked()",
+                                      "on_c_gray_clicked()",
+                                      "on_pushButton_8_clicked()",
+                                      "on_chcolor_currentIndexChanged(int)",
+                                      "on_pushButton_9_clicked()",
+                                      "on_pushButton_10_clicked()",
+                                      "on_pushButton_11_clicked()",
+                                      "on_htmhead_stateChanged(int)",
+                                      "on_pushButton_12_clicked()"};
         const QMetaObject &mo = Mainu::staticMetaObject;
         QCOMPARE(QString(mo.className()), QString("Mainu"));
         QCOMPARE(QString(mo.superClass()->className()), QString("QMainWindow"));
@@ -50,6 +73,7 @@ private slots:
         QTest::addColumn<QList<int>>("types");
         const int signal = QMetaMethod::Signal;
         const int slot = QMetaMethod::Slot;
+        // clang-format off
         QTest::newRow("worker") << &dbthread::staticMetaObject << "dbthread" << "QThread"
                                 << QStringList{"logg(QString,char)"} << QList<int>{signal};
         QTest::newRow("settings dialog")
@@ -59,6 +83,7 @@ private slots:
             << QList<int>{slot, slot, slot, slot, slot};
         QTest::newRow("text dialog") << &tefrm::staticMetaObject << "tefrm" << "QDialog"
                                      << QStringList{"on_button1_clicked()"} << QList<int>{slot};
+        // clang-format on
     }
     void otherClasses()
     {

@@ -43,7 +43,7 @@ private slots:
         QVERIFY2(!db.isEmpty(), qPrintable(error));
         {
             QSqlDatabase c = OdbcTestEnv::openOdbc("setup", OdbcTestEnv::postgresConnectionString(db),
-                                                  OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword(), &error);
+                                                   OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword(), &error);
             QVERIFY2(c.isOpen(), qPrintable(error));
             QVERIFY2(createArchiveSchema(c, ArchiveDialect::Postgres, &error), qPrintable(error));
         }
@@ -62,12 +62,13 @@ private slots:
 
         ProgramDir pd;
         QCOMPARE(storePassword(OdbcTestEnv::pgPassword()), PasswordStoreStatus::Ok);
-        QVERIFY(writeFileBytes(pd.ini(), "[database]\nodbc=pmhang\nuser=" + OdbcTestEnv::pgUser().toUtf8() +
-                                             "\n[global]\nautoupd=33\n"));
+        QVERIFY(writeFileBytes(pd.ini(), "[database]\nodbc=pmhang\nuser=" + OdbcTestEnv::pgUser().toUtf8()
+                                             + "\n[global]\nautoupd=33\n"));
         MessageRecorder shown;
         {
             QSqlDatabase probe = OdbcTestEnv::openOdbc("probe", OdbcTestEnv::postgresConnectionString(db),
-                                                      OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword(), &error);
+                                                       OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword(),
+                                                       &error);
             QVERIFY2(probe.isOpen(), qPrintable(error));
             auto count = [&](const QString &sql) {
                 QSqlQuery q(probe);
@@ -80,8 +81,8 @@ private slots:
 
             std::unique_ptr<Mainu> w(new Mainu);
             QTRY_COMPARE_WITH_TIMEOUT(
-                count("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and datname = '" +
-                      db + "'"),
+                count("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and datname = '"
+                      + db + "'"),
                 1, 20000);
             probe = QSqlDatabase();
             OdbcTestEnv::closeConnection("probe");

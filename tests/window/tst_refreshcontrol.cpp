@@ -124,17 +124,19 @@ bool TestRefreshControl::waitIdle(Mainu *w)
 
 static QList<QWidget *> lockedControls(Ui_Mainu *ui)
 {
-    return {ui->per, ui->perunit, ui->viewtype, ui->pushButton_5, ui->updnow,
-            ui->c_green, ui->c_yellow, ui->c_red, ui->c_azure, ui->c_gray};
+    return {ui->per,     ui->perunit,  ui->viewtype, ui->pushButton_5, ui->updnow,
+            ui->c_green, ui->c_yellow, ui->c_red,    ui->c_azure,      ui->c_gray};
 }
 
 void TestRefreshControl::controlsDuringAndAfter_data()
 {
     QTest::addColumn<int>("periodUnit");
     QTest::addColumn<int>("updateUnit");
+    // clang-format off
     QTest::newRow("2 hours, every 15 minutes") << 2 << 1;
     QTest::newRow("whole table, every 15 minutes") << 0 << 1;
     QTest::newRow("3 days, never") << 3 << 0;
+    // clang-format on
 }
 
 void TestRefreshControl::controlsDuringAndAfter()
@@ -142,7 +144,9 @@ void TestRefreshControl::controlsDuringAndAfter()
     QFETCH(int, periodUnit);
     QFETCH(int, updateUnit);
     const QDateTime opened = QDateTime::currentDateTimeUtc();
-    Mainu *w = open(goodDsn, QString("autoupd=15\nautoupdunit=%1\nperiod=2\nperiodunit=%2").arg(updateUnit).arg(periodUnit));
+    Mainu *w = open(
+        goodDsn,
+        QString("autoupd=15\nautoupdunit=%1\nperiod=2\nperiodunit=%2").arg(updateUnit).arg(periodUnit));
     QVERIFY(w);
     Ui_Mainu *ui = w->ui;
 
@@ -169,7 +173,8 @@ void TestRefreshControl::controlsDuringAndAfter()
     QStringList moments;
     for (QDateTime t = opened.addSecs(-1); t <= ended.addSecs(1); t = t.addSecs(1))
         moments << dateTimeText(localeFormat, t) + " (UTC)";
-    QVERIFY2(moments.contains(ui->label_5->text()), qPrintable(ui->label_5->text() + " / " + moments.join(", ")));
+    QVERIFY2(moments.contains(ui->label_5->text()),
+             qPrintable(ui->label_5->text() + " / " + moments.join(", ")));
     QCOMPARE(w->autoUpdateTimer->isActive(), updateUnit != 0);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (updateUnit != 0) {
@@ -203,10 +208,12 @@ void TestRefreshControl::statusLine_data()
     QTest::addColumn<int>("updateUnit");
     QTest::addColumn<QString>("status");
     const QString note = " <font color=red><b>(ошибка БД)</b></font>";
+    // clang-format off
     QTest::newRow("off") << true << 0 << QString("&lt; отключено &gt;");
     QTest::newRow("off, failed") << false << 0 << "&lt; отключено &gt;" + note;
     QTest::newRow("every 2 hours") << true << 2 << QString("01:59:5");
     QTest::newRow("every 2 hours, failed") << false << 2 << "01:59:5|" + note;
+    // clang-format on
 }
 
 // The one-second timer writes the status line and the clock.
@@ -250,8 +257,10 @@ void TestRefreshControl::statusLine()
 void TestRefreshControl::longIntervalFiresAtNextUpdate_data()
 {
     QTest::addColumn<int>("days");
+    // clang-format off
     QTest::newRow("30 days") << 30;
     QTest::newRow("9999 days") << 9999;
+    // clang-format on
 }
 
 void TestRefreshControl::longIntervalFiresAtNextUpdate()
@@ -268,8 +277,9 @@ void TestRefreshControl::longIntervalFiresAtNextUpdate()
     // One timer period has passed, nextUpdate has not: the timer waits on, no refresh.
     QSignalSpy started(w->thread, &QThread::started);
     QDateTime startedAt;
-    connect(w->thread, &QThread::started, w->thread, [&startedAt] { startedAt = QDateTime::currentDateTimeUtc(); },
-            Qt::DirectConnection);
+    connect(
+        w->thread, &QThread::started, w->thread,
+        [&startedAt] { startedAt = QDateTime::currentDateTimeUtc(); }, Qt::DirectConnection);
     const QDateTime target = QDateTime::currentDateTimeUtc().addMSecs(800);
     w->nextUpdate = target;
     w->mtimeout();
@@ -318,7 +328,7 @@ void TestRefreshControl::scaleMirror()
     QVERIFY(w);
     QVERIFY(waitIdle(w));
     const int target = w->ui->scale1->minimum() + 1 == w->ui->scale1->value() ? w->ui->scale1->minimum() + 2
-                                                                             : w->ui->scale1->minimum() + 1;
+                                                                              : w->ui->scale1->minimum() + 1;
     w->ui->l3->setValue(target);
     QCOMPARE(w->ui->scale1->value(), target);
 }

@@ -6,10 +6,10 @@
 #include "ui_mainu.h"
 
 // Tab widget with pages named and labelled as given; the first label is "L" + name.
-static QTabWidget* makeTabs(const QStringList& names)
+static QTabWidget *makeTabs(const QStringList &names)
 {
     auto tabs = new QTabWidget;
-    for (const QString& n : names) {
+    for (const QString &n : names) {
         auto page = new QWidget;
         page->setObjectName(n);
         tabs->addTab(page, "L" + n);
@@ -17,7 +17,7 @@ static QTabWidget* makeTabs(const QStringList& names)
     return tabs;
 }
 
-static QString tabOrder(QTabWidget* tabs)
+static QString tabOrder(QTabWidget *tabs)
 {
     QStringList r;
     for (int i = 0; i < tabs->count(); ++i)
@@ -25,10 +25,10 @@ static QString tabOrder(QTabWidget* tabs)
     return r.join(' ');
 }
 
-static QString flags(const TabPages& tp)
+static QString flags(const TabPages &tp)
 {
     QString r;
-    for (const TabPage& p : tp.pages)
+    for (const TabPage &p : tp.pages)
         r += p.visible ? '1' : '0';
     return r;
 }
@@ -67,6 +67,7 @@ private slots:
         QTest::addColumn<QString>("visible");
         QTest::addColumn<QString>("current");
 
+        // clang-format off
         QTest::newRow("nothing") << QStringList{} << "P1:LP1 P2:LP2 P3:LP3 P4:LP4" << "1111" << "P1";
         QTest::newRow("hide two") << QStringList{"-P2", "-P3"} << "P1:LP1 P4:LP4" << "1001" << "P1";
         QTest::newRow("show the later one before its neighbour")
@@ -83,7 +84,9 @@ private slots:
         QTest::newRow("hide twice") << QStringList{"-P2", "-P2"} << "P1:LP1 P3:LP3 P4:LP4" << "1011" << "P1";
         QTest::newRow("show a visible page") << QStringList{"+P2"} << "P1:LP1 P2:LP2 P3:LP3 P4:LP4" << "1111" << "P1";
         QTest::newRow("unknown name") << QStringList{"-P9", "+P9"} << "P1:LP1 P2:LP2 P3:LP3 P4:LP4" << "1111" << "P1";
+        // clang-format on
         // The record is found ignoring case, the widget only by its exact name.
+        // clang-format off
         QTest::newRow("name in other case") << QStringList{"-p2"} << "P1:LP1 P2:LP2 P3:LP3 P4:LP4" << "1111" << "P1";
         QTest::newRow("show in other case") << QStringList{"-P2", "+p2"} << "P1:LP1 P3:LP3 P4:LP4" << "1011" << "P1";
         QTest::newRow("setPageVisible")
@@ -97,9 +100,12 @@ private slots:
         QTest::newRow("index out of range") << QStringList{"=P3", "=7", "=-1"} << "P1:LP1 P2:LP2 P3:LP3 P4:LP4" << "1111" << "P3";
         QTest::newRow("current tab by name") << QStringList{"-P1", "@p3"} << "P2:LP2 P3:LP3 P4:LP4" << "0111" << "P3";
         QTest::newRow("current tab of a hidden page") << QStringList{"=P4", "-P2", "@P2"} << "P1:LP1 P3:LP3 P4:LP4" << "1011" << "P4";
+        // clang-format on
         // The current page stays current while pages before it come and go.
+        // clang-format off
         QTest::newRow("current survives hide and show")
             << QStringList{"=P3", "-P1", "-P2", "+P2", "+P1"} << "P1:LP1 P2:LP2 P3:LP3 P4:LP4" << "1111" << "P3";
+        // clang-format on
     }
     void script()
     {
@@ -109,13 +115,21 @@ private slots:
         QFETCH(QString, current);
         QScopedPointer<QTabWidget> tabs(makeTabs({"P1", "P2", "P3", "P4"}));
         TabPages tp(tabs.data());
-        for (const QString& op : ops) {
+        for (const QString &op : ops) {
             const QString arg = op.mid(1);
             switch (op.at(0).toLatin1()) {
-            case '-': tp.hidePage(arg); break;
-            case '+': tp.showPage(arg); break;
-            case 'v': tp.setPageVisible(op.mid(2), op.at(1) == '1'); break;
-            case '@': tp.setCurrentTab(arg); break;
+            case '-':
+                tp.hidePage(arg);
+                break;
+            case '+':
+                tp.showPage(arg);
+                break;
+            case 'v':
+                tp.setPageVisible(op.mid(2), op.at(1) == '1');
+                break;
+            case '@':
+                tp.setCurrentTab(arg);
+                break;
             case '=': {
                 bool num = false;
                 const int n = arg.toInt(&num);
@@ -132,7 +146,7 @@ private slots:
         QCOMPARE(tabs->currentWidget()->objectName(), current);
         QCOMPARE(tp.currentPage(), QString("P1P2P3P4").indexOf(current) / 2);
         // A hidden page stays a descendant of the tab widget.
-        for (const char* n : {"P1", "P2", "P3", "P4"})
+        for (const char *n : {"P1", "P2", "P3", "P4"})
             QVERIFY(tp.pageWidget(n));
     }
 
@@ -184,7 +198,7 @@ private slots:
         TabPages tp(ui.tabWidget);
         QCOMPARE(tp.pages.size(), 6);
         QCOMPARE(tp.currentPage(), 1);
-        for (const char* n : {"tab", "tab_3", "tab_6"})
+        for (const char *n : {"tab", "tab_3", "tab_6"})
             tp.hidePage(n);
         QCOMPARE(ui.tabWidget->count(), 3);
         QCOMPARE(ui.tabWidget->tabText(0), QString::fromUtf8("Дерево"));

@@ -17,25 +17,25 @@ struct Seen
 {
     bool found = false;
     QString title, text;
-    QWidget* parent = nullptr;
+    QWidget *parent = nullptr;
     bool isWindow = false;
     Qt::WindowModality modality = Qt::NonModal;
 };
 
-static void closeLater(const QString& how, Seen* seen)
+static void closeLater(const QString &how, Seen *seen)
 {
     QTimer::singleShot(0, [how, seen] {
-        auto dlg = qobject_cast<tefrm*>(QApplication::activeModalWidget());
+        auto dlg = qobject_cast<tefrm *>(QApplication::activeModalWidget());
         if (!dlg)
             return;
         seen->found = true;
         seen->title = dlg->windowTitle();
-        seen->text = dlg->findChild<QPlainTextEdit*>("memo1")->toPlainText();
+        seen->text = dlg->findChild<QPlainTextEdit *>("memo1")->toPlainText();
         seen->parent = dlg->parentWidget();
         seen->isWindow = dlg->isWindow();
         seen->modality = dlg->windowModality();
         if (how == "ok")
-            QTest::mouseClick(dlg->findChild<QPushButton*>("button1"), Qt::LeftButton);
+            QTest::mouseClick(dlg->findChild<QPushButton *>("button1"), Qt::LeftButton);
         else if (how == "escape")
             QTest::keyClick(dlg, Qt::Key_Escape);
         else
@@ -47,7 +47,8 @@ class MarkingTranslator : public QTranslator
 {
 public:
     bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
+    QString translate(const char *context, const char *source, const char * = nullptr,
+                      int = -1) const override
     {
         return qstrcmp(context, "tefrm") == 0 ? QStringLiteral("T:") + QString::fromUtf8(source) : QString();
     }
@@ -66,37 +67,37 @@ private slots:
         QCOMPARE(d.size(), QSize(469, 170));
         QCOMPARE(d.windowTitle(), QString("Dialog"));
         QCOMPARE(d.windowModality(), Qt::NonModal);
-        auto v = qobject_cast<QVBoxLayout*>(d.layout());
+        auto v = qobject_cast<QVBoxLayout *>(d.layout());
         QVERIFY(v);
         QCOMPARE(v->objectName(), QString("verticalLayout"));
         QCOMPARE(v->spacing(), 0);
         QCOMPARE(v->contentsMargins(), QMargins(0, 0, 0, 0));
         QCOMPARE(v->count(), 2);
-        auto memo = qobject_cast<QPlainTextEdit*>(v->itemAt(0)->widget());
+        auto memo = qobject_cast<QPlainTextEdit *>(v->itemAt(0)->widget());
         QVERIFY(memo);
         QCOMPARE(memo->objectName(), QString("memo1"));
         QVERIFY(!memo->isReadOnly());
         QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        auto panel = qobject_cast<QFrame*>(v->itemAt(1)->widget());
+        auto panel = qobject_cast<QFrame *>(v->itemAt(1)->widget());
         QVERIFY(panel);
         QCOMPARE(panel->objectName(), QString("panel1"));
         QCOMPARE(panel->minimumSize(), QSize(0, 42));
         QCOMPARE(panel->maximumSize(), QSize(QWIDGETSIZE_MAX, 42));
         QCOMPARE(panel->frameShape(), QFrame::NoFrame);
         QCOMPARE(panel->frameShadow(), QFrame::Raised);
-        QLayout* h = panel->layout();
-        QVERIFY(qobject_cast<QHBoxLayout*>(h));
+        QLayout *h = panel->layout();
+        QVERIFY(qobject_cast<QHBoxLayout *>(h));
         QCOMPARE(h->objectName(), QString("horizontalLayout"));
         QCOMPARE(h->contentsMargins(), QMargins(0, 0, 0, 0));
         QCOMPARE(h->count(), 3);
         for (int i : {0, 2}) {
-            QSpacerItem* s = h->itemAt(i)->spacerItem();
+            QSpacerItem *s = h->itemAt(i)->spacerItem();
             QVERIFY(s);
             QCOMPARE(s->sizeHint(), QSize(185, 20));
             QCOMPARE(s->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
             QCOMPARE(s->sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
         }
-        auto ok = qobject_cast<QPushButton*>(h->itemAt(1)->widget());
+        auto ok = qobject_cast<QPushButton *>(h->itemAt(1)->widget());
         QVERIFY(ok);
         QCOMPARE(ok->objectName(), QString("button1"));
         QCOMPARE(ok->text(), QString("OK"));
@@ -118,7 +119,7 @@ private slots:
     {
         tefrm d;
         d.show();
-        QTest::mouseClick(d.findChild<QPushButton*>("button1"), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton *>("button1"), Qt::LeftButton);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(!d.isVisible());
     }
@@ -131,11 +132,11 @@ private slots:
         QVERIFY(qApp->installTranslator(&tr));
         QCoreApplication::processEvents();
         QCOMPARE(d.windowTitle(), QString("T:Dialog"));
-        QCOMPARE(d.findChild<QPushButton*>("button1")->text(), QString("T:OK"));
+        QCOMPARE(d.findChild<QPushButton *>("button1")->text(), QString("T:OK"));
         QVERIFY(qApp->removeTranslator(&tr));
         QCoreApplication::processEvents();
         QCOMPARE(d.windowTitle(), QString("Dialog"));
-        QCOMPARE(d.findChild<QPushButton*>("button1")->text(), QString("OK"));
+        QCOMPARE(d.findChild<QPushButton *>("button1")->text(), QString("OK"));
     }
 
     void message_data()
@@ -144,7 +145,9 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("text");
-        const QString sqlText = QString::fromUtf8("Ошибка выполнения\nselect * from statis\nno such table: statis");
+        const QString sqlText = QString::fromUtf8(
+            "Ошибка выполнения\nselect * from statis\nno such table: statis");
+        // clang-format off
         QTest::newRow("plain") << 0 << "" << "ok" << "hello";
         QTest::newRow("error") << 1 << QString::fromUtf8("Ошибка") << "ok" << sqlText;
         QTest::newRow("warning") << 2 << QString::fromUtf8("Предупреждение") << "escape" << "w";
@@ -153,6 +156,7 @@ private slots:
         QTest::newRow("5") << 5 << QString::fromUtf8("Информация") << "ok" << "";
         QTest::newRow("-1") << -1 << QString::fromUtf8("Информация") << "close" << "x";
         QTest::newRow("long text") << 1 << QString::fromUtf8("Ошибка") << "ok" << QString("a very long line ").repeated(500);
+        // clang-format on
     }
     void message()
     {
@@ -173,9 +177,9 @@ private slots:
         QCOMPARE(seen.modality, Qt::ApplicationModal);
         // The dialog is gone when the call returns.
         QCoreApplication::processEvents();
-        QVERIFY(qApp->findChildren<tefrm*>().isEmpty());
-        for (QWidget* w : QApplication::allWidgets())
-            QVERIFY(!qobject_cast<tefrm*>(w));
+        QVERIFY(qApp->findChildren<tefrm *>().isEmpty());
+        for (QWidget *w : QApplication::allWidgets())
+            QVERIFY(!qobject_cast<tefrm *>(w));
     }
 
     void messageWithParent()
@@ -188,7 +192,7 @@ private slots:
         QVERIFY(seen.found);
         QCOMPARE(seen.parent, &owner);
         QVERIFY(seen.isWindow);
-        QVERIFY(owner.findChildren<tefrm*>().isEmpty());
+        QVERIFY(owner.findChildren<tefrm *>().isEmpty());
     }
 
     // As the SQL-error hook: a failed statement of the library opens the dialog with its message.
@@ -227,7 +231,7 @@ private slots:
         owner->show();
         QTimer::singleShot(0, owner, [owner] { owner->deleteLater(); });
         QTimer::singleShot(50, [] {
-            if (auto dlg = qobject_cast<tefrm*>(QApplication::activeModalWidget()))
+            if (auto dlg = qobject_cast<tefrm *>(QApplication::activeModalWidget()))
                 dlg->close();
         });
         QPointer<QWidget> guard(owner);

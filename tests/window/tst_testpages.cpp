@@ -111,18 +111,16 @@ private slots:
         env = new OdbcTestEnv;
         QVERIFY2(env->isValid(), qPrintable(env->errorString()));
         QString err;
-        odbcFile = env->createSqliteFile("pages.db",
-                                         "create table t (id integer primary key, name varchar(20), d date);\n"
-                                         "insert into t values (1, 'one', '2012-03-05');\n"
-                                         "insert into t values (2, null, null);\n",
-                                         &err);
+        odbcFile = env->createSqliteFile(
+            "pages.db",
+            "create table t (id integer primary key, name varchar(20), d date);\n"
+            "insert into t values (1, 'one', '2012-03-05');\n"
+            "insert into t values (2, null, null);\n",
+            &err);
         QVERIFY2(!odbcFile.isEmpty(), qPrintable(err));
         QVERIFY(env->addSqliteDsn("pm_pages", odbcFile));
     }
-    void cleanupTestCase()
-    {
-        delete env;
-    }
+    void cleanupTestCase() { delete env; }
     void init() { messages.clear(); }
     void cleanup() { QVERIFY(!QSqlDatabase::contains(testConnectionName)); }
 
@@ -226,11 +224,13 @@ private slots:
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<QColor>("text");
         QTest::addColumn<QString>("luminance");
+        // clang-format off
         QTest::newRow("white") << QColor(Qt::white) << QColor(Qt::black) << "255";
         QTest::newRow("109 gives white") << QColor(109, 109, 109) << QColor(Qt::white) << "109";
         QTest::newRow("110 gives black") << QColor(110, 110, 110) << QColor(Qt::black) << "110";
         QTest::newRow("pure blue") << QColor(0, 0, 255) << QColor(Qt::white) << "28";
         QTest::newRow("black") << QColor(Qt::black) << QColor(Qt::white) << "0";
+        // clang-format on
     }
     void changeColour()
     {
@@ -355,6 +355,7 @@ private slots:
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("message");
+        // clang-format off
         QTest::newRow("select") << "pm_pages" << "select id, name, d from t order by id"
                                 << QStringList{"1|one|2012-03-05", "2| NULL| NULL"} << "";
         QTest::newRow("no rows") << "pm_pages" << "select id, name, d from t where id > 5" << QStringList{}
@@ -367,6 +368,7 @@ private slots:
                                            << "qact2:\n";
         QTest::newRow("no select") << "pm_pages" << "update t set name = name where id = 0"
                                    << QStringList{"<unchanged>"} << "SQL successfully executed!";
+        // clang-format on
     }
     void odbcTest()
     {
@@ -430,8 +432,8 @@ private slots:
 
         // A failing fifth line: the first four stay, the error is the one message.
         messages.clear();
-        w->ui->csv->setText(writeCsv("bad.csv", {"id;name;d", "11;a;", "12;b;", "13;c;", "14;d;",
-                                                 "15;e;2012-03-05", "16;f;"}));
+        w->ui->csv->setText(writeCsv(
+            "bad.csv", {"id;name;d", "11;a;", "12;b;", "13;c;", "14;d;", "15;e;2012-03-05", "16;f;"}));
         w->ui->pushButton_11->click();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].text, QString("not QDate type: \"2012-03-05\""));

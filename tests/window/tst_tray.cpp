@@ -7,53 +7,52 @@
 #include "trayfixture.h"
 
 namespace {
-bool xdotool(const QStringList& args)
+bool xdotool(const QStringList &args)
 {
     return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
 }
 
-QString windowId(QWidget* w)
+QString windowId(QWidget *w)
 {
     return QString::number(w->winId());
 }
-}  // namespace
+} // namespace
 
 class tst_tray : public QObject
 {
     Q_OBJECT
 
     TrayFixture fixture;
-    Mainu* w = nullptr;
+    Mainu *w = nullptr;
 
     // Minimises the window as the user does, through the window manager.
-    void minimise()
-    {
-        QVERIFY(xdotool({QStringLiteral("windowminimize"), windowId(w)}));
-    }
+    void minimise() { QVERIFY(xdotool({QStringLiteral("windowminimize"), windowId(w)})); }
 
     void waitInTray()
     {
         QTRY_VERIFY(w->trayIcon->isVisible());
         QTRY_VERIFY(!w->isVisible());
         // The tray host docks the icon at the bottom right of the screen.
-        QTRY_VERIFY_WITH_TIMEOUT(w->trayIcon->geometry().isValid() && w->trayIcon->geometry().top() > 600, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->trayIcon->geometry().isValid() && w->trayIcon->geometry().top() > 600,
+                                 10000);
     }
 
     // A left click on the icon; far enough from any earlier click not to make a double click.
-    void clickIcon(const char* button = "1")
+    void clickIcon(const char *button = "1")
     {
         QTest::qWait(QApplication::doubleClickInterval() + 200);
         const QPoint c = w->trayIcon->geometry().center();
         // XTest keeps the order of the motion and the click; --sync would wait for ever when the
         // pointer already stands there.
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(c.x()),
-                         QString::number(c.y()), QStringLiteral("click"), QString::fromLatin1(button)}));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(c.x()), QString::number(c.y()),
+                         QStringLiteral("click"), QString::fromLatin1(button)}));
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "runs on the X server of tools/test");
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+                 "runs on the X server of tools/test");
         QString why;
         QVERIFY2(fixture.start(&why), qPrintable(why));
         w = fixture.window;
@@ -73,8 +72,10 @@ private slots:
     void roundTrip_data()
     {
         QTest::addColumn<bool>("maximised");
+        // clang-format off
         QTest::newRow("maximised comes back maximised") << true;
         QTest::newRow("normal comes back normal") << false;
+        // clang-format on
     }
 
     void roundTrip()

@@ -10,7 +10,7 @@ class tst_trayless : public QObject
     Q_OBJECT
 
     TrayFixture fixture;
-    Mainu* w = nullptr;
+    Mainu *w = nullptr;
 
 private slots:
     void initTestCase()
@@ -27,9 +27,11 @@ private slots:
     {
         QTest::addColumn<bool>("minTray");
         QTest::addColumn<bool>("maximised");
+        // clang-format off
         QTest::newRow("min_tray on, maximised") << true << true;
         QTest::newRow("min_tray on, normal") << true << false;
         QTest::newRow("min_tray off, maximised") << false << true;
+        // clang-format on
     }
 
     void minimisingStaysMinimised()
@@ -55,8 +57,10 @@ private slots:
     void restoreFollowsRecordedState_data()
     {
         QTest::addColumn<bool>("wasMaximized");
+        // clang-format off
         QTest::newRow("maximised") << true;
         QTest::newRow("normal") << false;
+        // clang-format on
     }
 
     void restoreFollowsRecordedState()

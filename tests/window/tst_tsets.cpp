@@ -23,11 +23,11 @@ const QString UH = QStringLiteral("--------------- ПОЛЬЗОВАТЕЛЬСК�
 const QString SH = QStringLiteral("--------------- СИСТЕМНЫЕ ---------------");
 
 // The value of key in [group] as the file holds it (windows-1251), without QSettings' cache.
-QString iniValue(const QString& path, const QString& group, const QString& key)
+QString iniValue(const QString &path, const QString &group, const QString &key)
 {
     const QString text = QTextCodec::codecForName("windows-1251")->toUnicode(readFileBytes(path));
     QString current;
-    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+    for (const QString &raw : text.split(QLatin1Char('\n'))) {
         const QString line = raw.trimmed();
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
             current = line.mid(1, line.size() - 2);
@@ -58,44 +58,44 @@ QString storedPassword()
     return job.textData();
 }
 
-QStringList items(const QComboBox* box)
+QStringList items(const QComboBox *box)
 {
     QStringList list;
     for (int i = 0; i < box->count(); ++i)
         list << box->itemText(i);
     return list;
 }
-}  // namespace
+} // namespace
 
 class tst_tsets : public QObject
 {
     Q_OBJECT
 
     TrayFixture fixture;
-    OdbcTestEnv* env = nullptr;
-    Mainu* window = nullptr;
+    OdbcTestEnv *env = nullptr;
+    Mainu *window = nullptr;
     QString dbFile;
 
     QString ini() const { return fixture.ini(); }
 
-    void setSources(const QStringList& user, const QStringList& system)
+    void setSources(const QStringList &user, const QStringList &system)
     {
         QVERIFY2(env->setSqliteSources(user, system, dbFile), qPrintable(env->errorString()));
     }
 
     template <typename T>
-    static T* child(tsets& dialog, const char* name)
+    static T *child(tsets &dialog, const char *name)
     {
-        T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
+        T *widget = dialog.findChild<T *>(QString::fromLatin1(name));
         if (!widget)
             qFatal("the dialog has no %s", name);
         return widget;
     }
 
-    void setSaved(const QString& odbc, const QString& user, const QString& password, bool minTray, bool crhtml,
-                  const QString& htmlFile)
+    void setSaved(const QString &odbc, const QString &user, const QString &password, bool minTray,
+                  bool crhtml, const QString &htmlFile)
     {
-        MainSettings& s = window->mainSettings;
+        MainSettings &s = window->mainSettings;
         s.odbc = odbc;
         s.user = user;
         s.password = password;
@@ -111,7 +111,8 @@ private slots:
         QVERIFY2(fixture.start(&why), qPrintable(why));
         env = fixture.env;
         window = fixture.window;
-        dbFile = env->createSqliteFile(QStringLiteral("empty.db"), QStringLiteral("create table t(a integer);"));
+        dbFile = env->createSqliteFile(QStringLiteral("empty.db"),
+                                       QStringLiteral("create table t(a integer);"));
         QVERIFY(!dbFile.isEmpty());
     }
 
@@ -125,6 +126,7 @@ private slots:
         QTest::addColumn<QStringList>("expectedItems");
         QTest::addColumn<int>("expectedIndex");
 
+        // clang-format off
         QTest::newRow("nothing saved, both groups: first user source")
             << QStringList{"ub", "ua"} << QStringList{"sa"} << QString()
             << QStringList{UH, "ua", "ub", SH, "sa"} << 1;
@@ -142,6 +144,7 @@ private slots:
             << QStringList{UH, "Arch", SH, "s1", "Driver={SQLite3};Database=/x.db"} << 4;
         QTest::newRow("saved source, machine lists none")
             << QStringList{} << QStringList{} << QString("zrd") << QStringList{"zrd"} << 0;
+        // clang-format on
     }
 
     // The list the dialog opens with, the item it selects, and what OK then saves.
@@ -156,7 +159,7 @@ private slots:
         setSaved(saved, QStringLiteral("u"), QString(), false, false, QStringLiteral("/r/a.htm"));
 
         tsets dialog(window);
-        QComboBox* odbcs = child<QComboBox>(dialog, "odbcs");
+        QComboBox *odbcs = child<QComboBox>(dialog, "odbcs");
         QCOMPARE(items(odbcs), expectedItems);
         QCOMPARE(odbcs->currentIndex(), expectedIndex);
         const QString shown = expectedIndex < 0 ? QString() : expectedItems.at(expectedIndex);
@@ -175,6 +178,7 @@ private slots:
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("expected");
+        // clang-format off
         QTest::newRow("choose user heading") << 0 << 0 << 1;
         QTest::newRow("choose system heading") << 3 << 0 << 4;
         QTest::newRow("Up from the first system source") << 4 << int(Qt::Key_Up) << 4;
@@ -182,6 +186,7 @@ private slots:
         QTest::newRow("Up from the first user source") << 1 << int(Qt::Key_Up) << 1;
         QTest::newRow("Up within the user sources") << 2 << int(Qt::Key_Up) << 1;
         QTest::newRow("Home") << 5 << int(Qt::Key_Home) << 1;
+        // clang-format on
     }
 
     void separatorRule()
@@ -192,7 +197,7 @@ private slots:
         setSources({"ra", "rb"}, {"rs1", "rs2"});
         setSaved(QString(), QString(), QString(), false, false, QString());
         tsets dialog(window);
-        QComboBox* odbcs = child<QComboBox>(dialog, "odbcs");
+        QComboBox *odbcs = child<QComboBox>(dialog, "odbcs");
         QCOMPARE(items(odbcs), (QStringList{UH, "ra", "rb", SH, "rs1", "rs2"}));
         odbcs->setCurrentIndex(start);
         if (key)
@@ -223,7 +228,7 @@ private slots:
         child<QPushButton>(dialog, "pushButton")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
-        const MainSettings& s = window->mainSettings;
+        const MainSettings &s = window->mainSettings;
         QCOMPARE(s.odbc, QStringLiteral("Main"));
         QCOMPARE(s.user, QStringLiteral("оператор"));
         QCOMPARE(s.password, password);
@@ -278,7 +283,7 @@ private slots:
         child<QPushButton>(dialog, "pushButton_2")->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
-        const MainSettings& s = window->mainSettings;
+        const MainSettings &s = window->mainSettings;
         QCOMPARE(s.odbc, QStringLiteral("Archive"));
         QCOMPARE(s.user, QStringLiteral("zrd"));
         QCOMPARE(s.password, QStringLiteral("kept-pw"));
@@ -299,8 +304,10 @@ private slots:
     void reportWidgetsFollowCheckBox_data()
     {
         QTest::addColumn<bool>("savedOn");
+        // clang-format off
         QTest::newRow("saved on") << true;
         QTest::newRow("saved off") << false;
+        // clang-format on
     }
 
     void reportWidgetsFollowCheckBox()
@@ -309,14 +316,15 @@ private slots:
         setSources({}, {});
         setSaved(QString(), QString(), QString(), false, savedOn, QStringLiteral("/rep/z.htm"));
         tsets dialog(window);
-        QCheckBox* crhtml = child<QCheckBox>(dialog, "crhtml");
-        const QList<QWidget*> fileWidgets{child<QLabel>(dialog, "label_4"), child<QLineEdit>(dialog, "htmlfile"),
-                                          child<QPushButton>(dialog, "pushButton_3")};
+        QCheckBox *crhtml = child<QCheckBox>(dialog, "crhtml");
+        const QList<QWidget *> fileWidgets{child<QLabel>(dialog, "label_4"),
+                                           child<QLineEdit>(dialog, "htmlfile"),
+                                           child<QPushButton>(dialog, "pushButton_3")};
         QCOMPARE(crhtml->isChecked(), savedOn);
-        for (QWidget* w : fileWidgets)
+        for (QWidget *w : fileWidgets)
             QCOMPARE(w->isEnabled(), savedOn);
         crhtml->setChecked(!savedOn);
-        for (QWidget* w : fileWidgets)
+        for (QWidget *w : fileWidgets)
             QCOMPARE(w->isEnabled(), !savedOn);
         crhtml->setChecked(false);
         child<QLineEdit>(dialog, "htmlfile")->setText(QStringLiteral("C:\\new\\r.html"));
@@ -332,8 +340,10 @@ private slots:
     void chooseReportFile_data()
     {
         QTest::addColumn<bool>("accept");
+        // clang-format off
         QTest::newRow("chosen") << true;
         QTest::newRow("cancelled") << false;
+        // clang-format on
     }
 
     void chooseReportFile()
@@ -347,7 +357,7 @@ private slots:
         bool seen = false;
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
-            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             if (!chooser)
                 return;
             poll.stop();
@@ -356,9 +366,9 @@ private slots:
             filter = chooser->selectedNameFilter();
             if (accept) {
                 // Typed into the chooser's file name field, as a user would.
-                if (QLineEdit* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                if (QLineEdit *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
                     name->setText(chosen);
-                    static_cast<QDialog*>(chooser)->accept();
+                    static_cast<QDialog *>(chooser)->accept();
                 } else {
                     chooser->reject();
                 }
@@ -371,7 +381,8 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(caption, QStringLiteral("Выберите имя html-файла"));
         QCOMPARE(filter, QStringLiteral("HTML-файлы (*.htm *.html)"));
-        QCOMPARE(child<QLineEdit>(dialog, "htmlfile")->text(), accept ? chosen : QStringLiteral("/old/r.htm"));
+        QCOMPARE(child<QLineEdit>(dialog, "htmlfile")->text(),
+                 accept ? chosen : QStringLiteral("/old/r.htm"));
         QCOMPARE(window->mainSettings.htmlFile, QStringLiteral("/old/r.htm"));
     }
 
@@ -383,8 +394,8 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Настройки"));
         QVERIFY(dialog.isModal());
         QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
-        QLabel* label = child<QLabel>(dialog, "label");
-        QPushButton* cancel = child<QPushButton>(dialog, "pushButton_2");
+        QLabel *label = child<QLabel>(dialog, "label");
+        QPushButton *cancel = child<QPushButton>(dialog, "pushButton_2");
         label->setText(QStringLiteral("x"));
         cancel->setText(QStringLiteral("y"));
         dialog.setWindowTitle(QStringLiteral("z"));
@@ -393,7 +404,7 @@ private slots:
         QCOMPARE(label->text(), QStringLiteral("ODBC-источник"));
         QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Настройки"));
-        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        for (QPushButton *b : dialog.findChildren<QPushButton *>())
             QVERIFY(!b->isDefault());
         QVERIFY(child<QPushButton>(dialog, "pushButton")->font().bold());
     }

@@ -22,8 +22,8 @@
 
 namespace {
 
-void addChannel(QVector<StationEntry> &stations, const QString &sta, const QString &lcode, const QString &chan,
-                int gapCount, double gapLength, const QVector<CheckEntry> &checks)
+void addChannel(QVector<StationEntry> &stations, const QString &sta, const QString &lcode,
+                const QString &chan, int gapCount, double gapLength, const QVector<CheckEntry> &checks)
 {
     const int i = findStation(stations, sta);
     const int j = findLocation(stations[i], lcode);
@@ -70,7 +70,8 @@ class tst_viewswindow : public QObject
     QString mainFile() const { return dir.path("rep.htm"); }
 
     // Puts a result into the window as a finished refresh would, with every view stale.
-    void loadResult(const QVector<StationEntry> &stations, bool dbError = false, const QString &error = QString())
+    void loadResult(const QVector<StationEntry> &stations, bool dbError = false,
+                    const QString &error = QString())
     {
         w->stations = stations;
         w->dbError = dbError;
@@ -171,10 +172,12 @@ void tst_viewswindow::treeLinesAndColours()
         QStringList childBackgrounds;
     };
     const Line expected[] = {
-        {"#ffff00", Qt::black,
+        {"#ffff00",
+         Qt::black,
          {"| 14.12.2026 10:00:00 (до 09:59:59.5)", "| 14.12.2026 10:15:00 (волн. форм нет)"},
          {"#00ff00", "#ff0000"}},
-        {"#ffff00", Qt::black,
+        {"#ffff00",
+         Qt::black,
          {"| 13.12.2026 23:50:00 (до 23:49:00.0)", "| 14.12.2026 00:05:00 (до 00:10:00.2)"},
          {"#00ff00", "#00ffff"}},
         {"#c0c0c0", Qt::black, {}, {}},
@@ -189,8 +192,10 @@ void tst_viewswindow::treeLinesAndColours()
         for (int c = 0; c < item->childCount(); ++c) {
             QTreeWidgetItem *child = item->child(c);
             QCOMPARE(child->text(0), expected[i].children.at(c));
-            QCOMPARE(child->data(0, Qt::BackgroundRole).value<QColor>().name(), expected[i].childBackgrounds.at(c));
-            const QColor fg = expected[i].childBackgrounds.at(c) == "#ff0000" ? QColor(Qt::white) : QColor(Qt::black);
+            QCOMPARE(child->data(0, Qt::BackgroundRole).value<QColor>().name(),
+                     expected[i].childBackgrounds.at(c));
+            const QColor fg = expected[i].childBackgrounds.at(c) == "#ff0000" ? QColor(Qt::white)
+                                                                              : QColor(Qt::black);
             QCOMPARE(child->data(0, Qt::ForegroundRole).value<QColor>(), fg);
             QCOMPARE(child->childCount(), 0);
         }
@@ -224,8 +229,9 @@ void tst_viewswindow::treeOnlyNoData()
     w->ui->onlynodata->setChecked(true);
     w->fillTree();
     // GRN (all green) and OBN (no checks at all) go; ARU keeps both its channels.
-    QCOMPARE(topLines(w->ui->treeWidget), (QStringList{"ARU    : BHZ   : 00   (разрывов: 0)",
-                                                       "ARU    : HHE   : NULL (разрывов: 2, общ. длина: 01:05)"}));
+    QCOMPARE(topLines(w->ui->treeWidget),
+             (QStringList{"ARU    : BHZ   : 00   (разрывов: 0)",
+                          "ARU    : HHE   : NULL (разрывов: 2, общ. длина: 01:05)"}));
     // A station with one non-green check shows only the location and channel holding it.
     QVector<StationEntry> st;
     addChannel(st, "MIX", "00", "BHZ", 0, 0, {check(utc(2026, 12, 14, 10, 0, 0), 1)});
@@ -333,11 +339,13 @@ void tst_viewswindow::optionSlotsMarkViewsStale_data()
     QTest::addColumn<bool>("tree");
     QTest::addColumn<bool>("report");
     // Which views each option makes stale (true: cleared).
+    // clang-format off
     QTest::newRow("viewtype") << "viewtype" << true << true << true;
     QTest::newRow("chcolor") << "chcolor" << false << true << true;
     QTest::newRow("onlynodata") << "onlynodata" << false << true << true;
     QTest::newRow("htmhead") << "htmhead" << false << false << true;
     QTest::newRow("clmn1") << "clmn1" << false << false << false;
+    // clang-format on
 }
 
 void tst_viewswindow::optionSlotsMarkViewsStale()
@@ -393,7 +401,8 @@ void tst_viewswindow::swatchColourReachesEveryView()
     QCOMPARE(grn->data(0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
     QCOMPARE(grn->child(0)->data(0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
     const QString page = readPage(w->mainSettings.htmlBase + "0.htm");
-    QVERIFY2(page.contains("<td bgcolor=#143c14><font color=white>10:00:00 (до 09:59:59.5)</td>"), qPrintable(page));
+    QVERIFY2(page.contains("<td bgcolor=#143c14><font color=white>10:00:00 (до 09:59:59.5)</td>"),
+             qPrintable(page));
     QVERIFY(readPage(mainFile()).contains("<td bgcolor=#143c14>&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>GRN"));
 }
 
@@ -402,8 +411,10 @@ void tst_viewswindow::colourDialog_data()
     QTest::addColumn<QString>("swatch");
     QTest::addColumn<bool>("accept");
     for (const char *name : {"c_green", "c_yellow", "c_red", "c_azure", "c_gray"}) {
+        // clang-format off
         QTest::addRow("%s accepted", name) << name << true;
         QTest::addRow("%s cancelled", name) << name << false;
+        // clang-format on
     }
 }
 
@@ -461,13 +472,14 @@ void tst_viewswindow::helpMessage()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].type, 3);
     QCOMPARE(shown[0].buttons, 1024);
-    QCOMPARE(shown[0].text,
-             QString("<b>Цвет последней проверки</b><br>Строка \"станция:канал:lcode\" будет выделена тем же "
-                     "цветом, что и последняя строка подробной статистики для этой \"станция:канал:lcode\". Это "
-                     "полезно, когда нужно знать текущее состояние данных.<br><br><b>Жёлтый при ошибках или "
-                     "сплошной</b><br>Если в подробной статистике для \"станция:канал:lcode\" есть НЕзелёные "
-                     "строки, то строка \"станция:канал:lcode\" будет выделена жёлтым цветом. Если вся подробная "
-                     "статистика одного цвета, то строка \"станция:канал:lcode\" тоже будет этого цвета."));
+    QCOMPARE(
+        shown[0].text,
+        QString("<b>Цвет последней проверки</b><br>Строка \"станция:канал:lcode\" будет выделена тем же "
+                "цветом, что и последняя строка подробной статистики для этой \"станция:канал:lcode\". Это "
+                "полезно, когда нужно знать текущее состояние данных.<br><br><b>Жёлтый при ошибках или "
+                "сплошной</b><br>Если в подробной статистике для \"станция:канал:lcode\" есть НЕзелёные "
+                "строки, то строка \"станция:канал:lcode\" будет выделена жёлтым цветом. Если вся подробная "
+                "статистика одного цвета, то строка \"станция:канал:lcode\" тоже будет этого цвета."));
 }
 
 void tst_viewswindow::reportFromWidgets()
@@ -483,7 +495,7 @@ void tst_viewswindow::reportFromWidgets()
     const QString main = readPage(mainFile());
     QVERIFY2(main.contains("<META HTTP-EQUIV=\"Refresh\" CONTENT=\"900\">"), qPrintable(main));
     QVERIFY(main.contains("(ODBC: zrd&amp;co)"));
-    QCOMPARE(main.count("<tr>\n"), 2);           // 4 channels in 3 columns
+    QCOMPARE(main.count("<tr>\n"), 2);             // 4 channels in 3 columns
     QCOMPARE(main.count("<td>&nbsp;</td>\n"), 12); // two padding cells of six
     QVERIFY(QFile::exists(w->mainSettings.htmlBase + "3.htm"));
     const QString page = readPage(w->mainSettings.htmlBase + "0.htm");
@@ -530,8 +542,10 @@ void tst_viewswindow::reportErrorPage()
 void tst_viewswindow::reportAfterTheOtherViews_data()
 {
     QTest::addColumn<int>("page");
+    // clang-format off
     QTest::newRow("tree page") << 1;
     QTest::newRow("log page") << 3;
+    // clang-format on
 }
 
 void tst_viewswindow::reportAfterTheOtherViews()
@@ -638,9 +652,11 @@ void tst_viewswindow::reportInSlices()
 void tst_viewswindow::reportStartsAgainOnNewInput_data()
 {
     QTest::addColumn<QString>("change");
+    // clang-format off
     QTest::newRow("head tags switched off") << "htmhead";
     QTest::newRow("a new tree") << "tree";
     QTest::newRow("a swatch colour") << "swatch";
+    // clang-format on
 }
 
 void tst_viewswindow::reportStartsAgainOnNewInput()

@@ -19,15 +19,15 @@ class TestWindowGeometryWm : public QObject
     QTemporaryDir odbcDir;
     int n = 0;
 
-    static QString iniPath(QTemporaryDir& d, int& n) { return d.filePath(QString("wm%1.ini").arg(++n)); }
+    static QString iniPath(QTemporaryDir &d, int &n) { return d.filePath(QString("wm%1.ini").arg(++n)); }
 
     // The group as it reached the disk (settings objects on one path share a cache): state,
     // width, height, x, y, monitor.
-    static QString keys(const QString& path)
+    static QString keys(const QString &path)
     {
         QMap<QString, QString> values;
         bool inWindow = false;
-        for (const QByteArray& raw : readFileBytes(path).split('\n')) {
+        for (const QByteArray &raw : readFileBytes(path).split('\n')) {
             const QString line = QString::fromLatin1(raw.trimmed());
             if (line.startsWith('['))
                 inWindow = line == "[window]";
@@ -35,14 +35,14 @@ class TestWindowGeometryWm : public QObject
                 values.insert(line.section('=', 0, 0), line.section('=', 1));
         }
         QStringList out;
-        for (const char* key : {"winstate", "winwidth", "winheight", "winx", "winy", "monitor"})
+        for (const char *key : {"winstate", "winwidth", "winheight", "winx", "winy", "monitor"})
             out << values.value(key, "<missing>");
         return out.join(' ');
     }
 
     // Waits until the window manager has framed the window (its title bar stands above the
     // client area) and the frame has come to rest.
-    static bool framedAndAtRest(QWidget& w, bool maximized)
+    static bool framedAndAtRest(QWidget &w, bool maximized)
     {
         if (!QTest::qWaitForWindowExposed(&w))
             return false;
@@ -60,7 +60,7 @@ class TestWindowGeometryWm : public QObject
     }
 
     // One start and close of a window: restore, let the window manager frame it, save.
-    static bool startAndClose(const QString& path, bool maximized)
+    static bool startAndClose(const QString &path, bool maximized)
     {
         QWidget w;
         w.setWindowTitle(QStringLiteral("geometry"));
@@ -76,7 +76,7 @@ class TestWindowGeometryWm : public QObject
         return s.status() == QSettings::NoError;
     }
 
-    static void storeKeys(const QString& path, const QString& state, const QRect& r)
+    static void storeKeys(const QString &path, const QString &state, const QRect &r)
     {
         QSettings s(path, QSettings::IniFormat);
         s.beginGroup("window");
@@ -87,14 +87,15 @@ class TestWindowGeometryWm : public QObject
         s.setValue("winy", r.y());
         s.setValue("monitor", 0);
     }
-    static QString expectedKeys(const QString& state, const QRect& r)
+    static QString expectedKeys(const QString &state, const QRect &r)
     {
         return QString("%1 %2 %3 %4 %5 0").arg(state).arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
     }
 
     // Three starts and closes on one ini file. Empty when each left the keys as expected, else
     // what the first start that did not saved.
-    static QString threeStarts(const QString& path, const QString& expected, const std::function<bool()>& startAndClose)
+    static QString threeStarts(const QString &path, const QString &expected,
+                               const std::function<bool()> &startAndClose)
     {
         for (int start = 1; start <= 3; ++start) {
             if (!startAndClose())
@@ -108,7 +109,8 @@ class TestWindowGeometryWm : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "runs on the X server of tools/test");
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
+                 "runs on the X server of tools/test");
         startTestProgram(odbcDir);
     }
 
@@ -119,10 +121,12 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QRect>("stored"); // winx, winy, winwidth, winheight
         const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+        // clang-format off
         QTest::newRow("inside the area") << "norm" << QRect(200, 150, 600, 400);
         QTest::newRow("at the area's corner") << "norm" << QRect(a.left(), a.top(), 500, 300);
         QTest::newRow("small") << "norm" << QRect(333, 211, 220, 130);
         QTest::newRow("maximised") << "max" << a;
+        // clang-format on
     }
     void staysPut()
     {
@@ -130,8 +134,8 @@ private slots:
         QFETCH(QRect, stored);
         const QString path = iniPath(dir, n);
         storeKeys(path, state, stored);
-        const QString changed =
-            threeStarts(path, expectedKeys(state, stored), [&] { return startAndClose(path, state == "max"); });
+        const QString changed = threeStarts(path, expectedKeys(state, stored),
+                                            [&] { return startAndClose(path, state == "max"); });
         QCOMPARE(changed, QString());
     }
 
@@ -140,8 +144,10 @@ private slots:
     {
         QTest::addColumn<QString>("state");
         QTest::addColumn<QRect>("stored");
+        // clang-format off
         QTest::newRow("normal") << "norm" << QRect(120, 90, 1000, 600);
         QTest::newRow("maximised") << "max" << QGuiApplication::primaryScreen()->availableGeometry();
+        // clang-format on
     }
     void mainWindowStaysPut()
     {

@@ -13,14 +13,14 @@
 
 struct TrayFixture
 {
-    OdbcTestEnv* env = nullptr;
+    OdbcTestEnv *env = nullptr;
     ProgramDir program;
-    Mainu* window = nullptr;
+    Mainu *window = nullptr;
 
     QString ini() const { return program.ini(); }
 
     // Call from initTestCase; check with QVERIFY2(fixture.start(&why), ...).
-    bool start(QString* why)
+    bool start(QString *why)
     {
         Q_INIT_RESOURCE(perimonitor);
         startUp();
