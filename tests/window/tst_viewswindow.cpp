@@ -81,6 +81,11 @@ class tst_viewswindow : public QObject
         w->htmlOk = false;
     }
 
+    // A refresh's end with 40 channels, the report then written a page a slice, and the event loop
+    // turned until the first channel page is in place: the report is half written. oldMain, when
+    // given, stands as the main page before.
+    bool halfWayThroughReport(const QByteArray &oldMain = QByteArray());
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -145,6 +150,7 @@ void tst_viewswindow::init()
     w->ui->updunit->setCurrentIndex(NoAutoUpdate);
     w->tabPages->setCurrentPage(TreePage);
     w->mainSettings.crhtml = true;
+    w->htmlSliceMs = 20; // the window's own budget; the tests of slices set it to 0
     w->setHtmlFile(mainFile());
     const QColor defaults[] = {QColor("#00FF00"), QColor("#FFFF00"), QColor("#FF0000"), QColor("#00FFFF"),
                                QColor("#C0C0C0")};
@@ -620,6 +626,17 @@ QStringList temporaryFiles(const QString &dir)
 
 } // namespace
 
+bool tst_viewswindow::halfWayThroughReport(const QByteArray &oldMain)
+{
+    removePages(dir.path());
+    if (!oldMain.isEmpty() && !writeFileBytes(mainFile(), oldMain))
+        return false;
+    w->htmlSliceMs = 0;
+    loadResult(manyChannels());
+    w->dbthfin();
+    return turnUntilExists(w->mainSettings.htmlBase + "0.htm") && w->htmlWriter;
+}
+
 void tst_viewswindow::reportInSlices()
 {
     // After a refresh the report is written a page a slice (at the smallest budget), the event
@@ -635,7 +652,6 @@ void tst_viewswindow::reportInSlices()
     w->dbthfin();
     QTRY_VERIFY(w->htmlOk);
     ticker.stop();
-    w->htmlSliceMs = 20;
     QVERIFY2(turns >= 40, qPrintable(QString::number(turns)));
     QVERIFY(!w->htmlWriter);
     QVERIFY(temporaryFiles(dir.path()).isEmpty());
@@ -664,13 +680,8 @@ void tst_viewswindow::reportStartsAgainOnNewInput()
     // A change that makes the report stale while it is being written starts it again: what
     // ends up in place is the report of the new input.
     QFETCH(QString, change);
-    removePages(dir.path());
-    w->htmlSliceMs = 0;
-    loadResult(manyChannels());
-    w->dbthfin();
-    QVERIFY(turnUntilExists(w->mainSettings.htmlBase + "0.htm"));
+    QVERIFY(halfWayThroughReport());
     QVERIFY(!QFile::exists(mainFile()));
-    QVERIFY(w->htmlWriter);
     if (change == "htmhead") {
         w->ui->htmhead->setChecked(false);
     } else if (change == "tree") {
@@ -680,7 +691,6 @@ void tst_viewswindow::reportStartsAgainOnNewInput()
         w->setSwatchColor(w->ui->c_green, QColor(1, 2, 3));
     }
     QTRY_VERIFY(w->htmlOk);
-    w->htmlSliceMs = 20;
     const QString main = readPage(mainFile());
     if (change == "htmhead")
         QVERIFY(!main.contains("<html>"));
@@ -696,12 +706,7 @@ void tst_viewswindow::reportDroppedWhenARefreshStarts()
 {
     // A refresh that starts while the report is being written owns the tree: the report stops
     // (the old main page stays, no temporary file is left) and follows that refresh's end.
-    removePages(dir.path());
-    w->htmlSliceMs = 0;
-    QVERIFY(writeFileBytes(mainFile(), "old"));
-    loadResult(manyChannels());
-    w->dbthfin();
-    QVERIFY(turnUntilExists(w->mainSettings.htmlBase + "0.htm"));
+    QVERIFY(halfWayThroughReport("old"));
     w->thread->busy = true; // as a start of the worker sets it
     QTest::qWait(50);
     const bool dropped = !w->htmlWriter && !w->htmlOk && readFileBytes(mainFile()) == "old"
@@ -711,7 +716,6 @@ void tst_viewswindow::reportDroppedWhenARefreshStarts()
     loadResult(manyChannels("N"));
     w->dbthfin();
     QTRY_VERIFY(w->htmlOk);
-    w->htmlSliceMs = 20;
     QVERIFY(readPage(mainFile()).contains("<td><b>N139&nbsp;:</td>"));
 }
 
@@ -719,11 +723,7 @@ void tst_viewswindow::reportDueAtCloseIsWritten()
 {
     // Closing the window while a report is due or half written writes it whole first. (The
     // last test: it ends the test's window.)
-    removePages(dir.path());
-    w->htmlSliceMs = 0;
-    loadResult(manyChannels());
-    w->dbthfin();
-    QVERIFY(turnUntilExists(w->mainSettings.htmlBase + "0.htm"));
+    QVERIFY(halfWayThroughReport());
     QVERIFY(!QFile::exists(mainFile()));
     const QString base = w->mainSettings.htmlBase;
     delete w;
