@@ -13,7 +13,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "dbthread.h"
 #include "mainu.h"
 #include "odbcenv.h"
+#include "programdir.h"
 #include "startup.h"
 #include "ui_mainu.h"
 
@@ -112,19 +112,14 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QTemporaryDir programDir;
+    ProgramDir programDir;
     if (!programDir.isValid())
         return 1;
-    appDir = programDir.path() + QLatin1Char('/');
-    const QString report = appDir + QStringLiteral("zrd_statis.htm");
-    {
-        // Defaults but for the report (on), the view (all checks) and the page (the tree);
-        // the password is in the file so that no credential store is asked.
-        QFile ini(appDir + QStringLiteral("Perimonitor.ini"));
-        if (!ini.open(QIODevice::WriteOnly))
-            return 1;
-        ini.write("[database]\nodbc=cycle\nuser=\npassword=x\n\n[global]\ncrhtml=true\nviewtype=0\ntab=1\n");
-    }
+    const QString report = programDir.path(QStringLiteral("zrd_statis.htm"));
+    // Defaults but for the report (on), the view (all checks) and the page (the tree); the
+    // password is in the file so that no credential store is asked.
+    if (!programDir.writeIni("crhtml=true\nviewtype=0\ntab=1\n", "user=\npassword=x\n", "cycle"))
+        return 1;
 
     Mainu w;
     w.show();

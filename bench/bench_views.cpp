@@ -14,6 +14,7 @@
 #include "filereplace.h"
 #include "formatsettings.h"
 #include "mainu.h"
+#include "programdir.h"
 #include "startup.h"
 #include "tabpages.h"
 #include "ui_mainu.h"
@@ -113,15 +114,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(perimonitor);
     startUp();
-    QTemporaryDir dir;
+    ProgramDir dir;
     if (!dir.isValid())
         return 1;
     for (const char *name : {"odbcinst.ini", "odbc.ini", "user-odbc.ini"}) {
-        QFile f(dir.filePath(name));
+        QFile f(dir.path(name));
         f.open(QIODevice::WriteOnly);
     }
     qputenv("ODBCSYSINI", dir.path().toLocal8Bit());
-    qputenv("ODBCINI", dir.filePath("user-odbc.ini").toLocal8Bit());
+    qputenv("ODBCINI", dir.path("user-odbc.ini").toLocal8Bit());
     // With a folder named, the report of the last round and a listing of the tree stay there.
     const QString keep = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : QString();
     if (argc > 1)
@@ -130,11 +131,10 @@ int main(int argc, char **argv)
     QDir(dir.path()).mkdir("floor");
     if (!keep.isEmpty() && !QDir().mkpath(keep + "/report"))
         return 1;
-    const QString reportDir = keep.isEmpty() ? dir.filePath("report") : keep + "/report";
-    const QString floorDir = dir.filePath("floor");
-    appDir = dir.path() + "/";
+    const QString reportDir = keep.isEmpty() ? dir.path("report") : keep + "/report";
+    const QString floorDir = dir.path("floor");
     {
-        QSettings ini(dir.filePath("Perimonitor.ini"), QSettings::IniFormat);
+        QSettings ini(dir.ini(), QSettings::IniFormat);
         ini.setValue("database/odbc", "no-such-source");
         ini.setValue("global/crhtml", true);
         ini.setValue("global/htmlfile", reportDir + "/zrd_statis.htm");
