@@ -160,9 +160,9 @@ const QDateTime fileBase(QDate(2024, 3, 31), QTime(0, 30), Qt::UTC);
 
 // "STA|LC|CH|MIN": location "~" is a null code; minutes after fileBase, "x" an invalid moment.
 // The row's arrival number is kept in maxitime, its minutes in state, to find it again.
-CheckRow rowOf(const QString &spec, int arrival)
+CheckRow rowOf(const QString &fields, int arrival)
 {
-    const QStringList f = spec.split('|');
+    const QStringList f = fields.split('|');
     CheckRow row;
     row.sta = f.at(0);
     row.lcode = f.at(1) == "~" ? QString() : f.at(1);
