@@ -187,6 +187,7 @@ bool dbthread::selectPeriod(QSqlQuery &rows, Period &period)
 bool dbthread::fileRows(QSqlQuery &rows, QSqlQuery &files, const Period &period)
 {
     const double startSeconds = period.start.isNull() ? 0.0 : toEpochSeconds(period.start);
+    // The filer writes the last channel's checks into the tree when it ends, on every path.
     CheckFiler filer(*out.stations, period.start, period.end);
     QString prepared; // the file-list statement the file query holds prepared
 
