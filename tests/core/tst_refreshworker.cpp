@@ -104,6 +104,21 @@ bool insertRows(RefreshBackend &b, const QString &dsn, const QVector<StatisRow> 
     return ok;
 }
 
+// Writes the rows into the archive and refreshes the whole table; false, with the reason, when
+// the rows cannot be written or the refresh does not end well.
+bool refreshWith(RefreshBackend &b, const QString &dsn, const QVector<StatisRow> &statis,
+                 const QVector<FileRow> &files, RefreshResult &r, QString *error)
+{
+    if (!insertRows(b, dsn, statis, files, error))
+        return false;
+    runRefresh(r, dsn, b.user(), b.password(), 5, 0);
+    if (!r.ended || r.dbError) {
+        *error = r.ended ? r.errorText + " / " + r.errorQuery : QStringLiteral("the refresh did not end");
+        return false;
+    }
+    return true;
+}
+
 QString timeText(const QDateTime &t)
 {
     if (t.isNull())
@@ -320,13 +335,9 @@ void TestRefreshWorker::wholeTable()
         {"ST1", "BHZ", "00", F + 50, 10, 1.0},   {"ST1", "BHZ", "00", F + 70, 10, 1.0}, // 9 s gap
         {"ST2", "BHZ", "00", F - 100, 200, 1.0},
     };
-    QString error;
-    QVERIFY2(insertRows(b, dsn, statis, files, &error), qPrintable(error));
-
     RefreshResult r;
-    runRefresh(r, dsn, b.user(), b.password(), 5, 0);
-    QVERIFY(r.ended);
-    QVERIFY2(!r.dbError, qPrintable(r.errorText + " / " + r.errorQuery));
+    QString error;
+    QVERIFY2(refreshWith(b, dsn, statis, files, r, &error), qPrintable(error));
     QCOMPARE(r.stations.size(), 2);
     const ChannelEntry &c1 = r.stations[0].locations[0].channels[0];
     const ChannelEntry &c2 = r.stations[1].locations[0].channels[0];
@@ -402,13 +413,9 @@ void TestRefreshWorker::wholeTableUnreadableTimes()
             {"ST2", "BHZ", "00", F - 100, 200, 1.0},
         };
     }
-    QString error;
-    QVERIFY2(insertRows(b, dsn, statis, files, &error), qPrintable(error));
-
     RefreshResult r;
-    runRefresh(r, dsn, b.user(), b.password(), 5, 0);
-    QVERIFY(r.ended);
-    QVERIFY2(!r.dbError, qPrintable(r.errorText + " / " + r.errorQuery));
+    QString error;
+    QVERIFY2(refreshWith(b, dsn, statis, files, r, &error), qPrintable(error));
     QVERIFY(r.log.isEmpty());
     QStringList got;
     for (const StationEntry &s : r.stations) {
