@@ -119,24 +119,38 @@ bool nextTag(const QString &html, int length, int &pos, HtmlTag &tag, QString &t
     textBefore = html.mid(start, lt - start);
     decodeAngleEntities(textBefore);
 
+    // The name token is read once. A stray '<' inside it starts the tag anew, and the name read
+    // from there is the rest of the same token, ended by the same run of delimiters: the scan
+    // moves on to each stray '<' in turn without reading the text after it again.
     int count = 0;
-    QString name;
-    bool listed = true;
-    for (;;) {
-        pos = lt + 1;
-        name = nextTokenCounted(html, length, pos, tagDelimiters, QString(), QLatin1Char('>'), &count,
-                                nullptr)
-                   .toLower();
-        listed = tagNames.isEmpty() || indexOfNoCase(tagNames, name) >= 0;
-        if (listed || pos == -1)
-            break;
-        // A stray '<' inside the name: the text up to it belongs to the text before the tag.
-        const int stray = html.indexOf(QLatin1Char('<'), lt + 1);
-        if (stray < 0 || stray >= pos)
-            break;
-        textBefore += html.midRef(lt, stray - lt);
-        lt = stray;
+    pos = lt + 1;
+    const QString nameToken = nextTokenCounted(html, length, pos, tagDelimiters, QString(), QLatin1Char('>'),
+                                               &count, nullptr);
+    const int nameEnd = lt + 1
+                        + nameToken.size(); // the name token holds no quotes: it is the text as written
+    int longestName = 0;
+    for (const QString &n : tagNames)
+        longestName = std::max(longestName, n.size());
+    // A listed name is no longer than the longest of tagNames, which spares the longer ones.
+    auto isListed = [&](int from) {
+        return tagNames.isEmpty()
+               || (nameEnd - from <= longestName
+                   && indexOfNoCase(tagNames, html.mid(from, nameEnd - from).toLower()) >= 0);
+    };
+    bool listed = isListed(lt + 1);
+    if (!listed && pos != -1) {
+        for (int stray = lt + 1; stray < nameEnd; ++stray) {
+            if (html.at(stray) != QLatin1Char('<'))
+                continue;
+            // A stray '<' inside the name: the text up to it belongs to the text before the tag.
+            textBefore += html.midRef(lt, stray - lt);
+            lt = stray;
+            listed = isListed(lt + 1);
+            if (listed)
+                break;
+        }
     }
+    const QString name = html.mid(lt + 1, nameEnd - lt - 1).toLower();
 
     tag.name = name;
     tag.attrs.clear();

@@ -138,8 +138,29 @@ bool dbthread::selectWholeTable(QSqlQuery &rows, QSqlQuery &second, Period &peri
         fail(second.lastQuery());
         return false;
     }
+    QVariant first;
     if (second.first())
+        first = second.value(0);
+    second.finish();
+    period.start = utcLabel(first);
+    if (first.isNull() || period.start.isValid())
+        return true;
+
+    // The smallest value does not read as a date-time (a number or a text in a typeless column,
+    // a zero date): such values sort first, so the start is the first value in order that does.
+    if (!QAct(second,
+              QStringLiteral("select checktime from statis where checktime is not null order by checktime"),
+              true, false, out.errorText)) {
+        fail(second.lastQuery());
+        return false;
+    }
+    while (!period.start.isValid() && second.next())
         period.start = utcLabel(second.value(0));
+    if (second.lastError().isValid()) {
+        *out.errorText = sqlErrorText(second.lastError());
+        fail(second.lastQuery());
+        return false;
+    }
     second.finish();
     return true;
 }
@@ -166,6 +187,7 @@ bool dbthread::selectPeriod(QSqlQuery &rows, Period &period)
 bool dbthread::fileRows(QSqlQuery &rows, QSqlQuery &files, const Period &period)
 {
     const double startSeconds = period.start.isNull() ? 0.0 : toEpochSeconds(period.start);
+    // The filer writes the last channel's checks into the tree when it ends, on every path.
     CheckFiler filer(*out.stations, period.start, period.end);
     QString prepared; // the file-list statement the file query holds prepared
 

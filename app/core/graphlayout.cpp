@@ -2,7 +2,20 @@
 
 #include "viewrules.h"
 
+#include <cmath>
+
 namespace {
+
+// The grid has a line every 120 s, and at most one per pixel column of a scene maxGridLines
+// columns wide: a wider span (a check dated decades back) gets the smallest multiple of 120 s
+// that keeps its lines within that.
+double gridStep(double span)
+{
+    const double step = 120.0;
+    if (!(span / step >= maxGridLines))
+        return step;
+    return step * (std::floor(span / (step * maxGridLines)) + 1.0);
+}
 
 double secondsBetween(const QDateTime &from, const QDateTime &to)
 {
@@ -73,7 +86,8 @@ GraphLayout layoutGraph(const QVector<StationEntry> &stations, const QDateTime &
     out.maxX += 20;
     for (int s = 0; s + 1 < stations.size(); ++s)
         out.separators.append(QLineF(out.minX, out.separatorY[s], out.maxX, out.separatorY[s]));
-    for (double x = out.maxX; x >= out.minX; x -= 120)
+    const double step = gridStep(out.maxX - out.minX);
+    for (double x = out.maxX; x >= out.minX && out.gridLines.size() < maxGridLines; x -= step)
         out.gridLines.append(QLineF(x, 0, x, out.bottom));
     return out;
 }

@@ -24,12 +24,17 @@ struct GraphLayout
 {
     QVector<GraphRect> rects;   // in drawing order, both parts of a split bar one after another
     QVector<QLineF> separators; // under every station but the last
-    QVector<QLineF> gridLines;  // from maxX leftwards every 120 s
+    QVector<QLineF> gridLines;  // from maxX leftwards every 120 s (or a multiple, see maxGridLines)
     QVector<int> separatorY;    // per station; the last one is the bottom
     double minX = 0.0;
     double maxX = 0.0; // right edge of the bars plus 20
     double bottom = 0.0;
 };
+
+// The grid's lines at most: one per pixel column of a scene this wide. Spans of up to
+// (maxGridLines - 1) * 120 s (about 91 days) keep a line every 120 s; wider ones are spaced by
+// the smallest multiple of 120 s that stays within the bound.
+const int maxGridLines = 65536;
 
 // Geometry of the checks of every channel: all checks in view 0, the last one only in view 1.
 // staleLimit is in seconds; times are compared as UTC moments.

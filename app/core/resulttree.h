@@ -4,6 +4,7 @@
 // find-or-append operations below, the views only read it.
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -14,6 +15,8 @@ struct CheckEntry
     double maxitime = 0.0;
     int state = 0; // flags & 7: 0 no data, 1 data present, 2..7 data error
 };
+// Its members move by their bytes, so a growing vector of checks moves them in one block.
+Q_DECLARE_TYPEINFO(CheckEntry, Q_MOVABLE_TYPE);
 
 struct ChannelEntry
 {
@@ -56,26 +59,42 @@ struct CheckRow
 };
 
 // Files the rows of one refresh into the tree, in the order they are read: station, location
-// and channel are found or appended and the row's check is added where findCheck puts it. The
-// rows of one channel arrive together, so the codes are looked up only when they change, and a
-// check later than every check of its channel is appended without a search.
+// and channel are found or appended and the row's check is placed where findCheck puts it,
+// before the first check with an equal moment, else at the end. The rows of one channel arrive
+// together, so the codes are looked up only when they change, and the checks of the channel at
+// hand are gathered with their moments and written into the tree in one go when another channel
+// comes, at finish() or when the filer ends: a run of equal moments, or a moment without a valid
+// time in front of the others, costs no search of the channel's checks and no shifting of them.
 class CheckFiler
 {
 public:
     CheckFiler(QVector<StationEntry> &stations, const QDateTime &periodStart, const QDateTime &periodEnd);
+    ~CheckFiler();
 
     // Returns the row's channel when this row appended it (its gaps are still to be counted),
-    // else nullptr. The pointer holds until the next row is filed.
+    // else nullptr. The pointer holds until the next row is filed; the channel's checks are in
+    // the tree once the filer has finished.
     ChannelEntry *fileCheck(const CheckRow &row);
+    // Writes the checks gathered so far into the tree; the filer can go on filing after it.
+    void finish();
 
 private:
-    void channelChanged(const ChannelEntry &channel);
-    void noteMoment(const QDateTime &t);
+    void gather(const ChannelEntry &channel);
+    int momentClass(const QDateTime &t);
 
     QVector<StationEntry> &stations;
     QDateTime periodStart, periodEnd;
     QString sta, lcode, chan; // codes of the previous row
     int station = -1, location = -1, channel = -1;
-    QDateTime latest;        // the latest moment among the channel's checks
-    bool latestKnown = true; // false while the channel holds a check without a valid moment
+
+    // The channel whose checks are gathered: the checks it held before (in the tree's order),
+    // then the checks filed since, in arrival order. Equal moments share a class, numbered in
+    // order of first appearance.
+    bool gathering = false;
+    int gatheredStation = -1, gatheredLocation = -1, gatheredChannel = -1;
+    QVector<CheckEntry> held, arrived;
+    QVector<int> heldClass, arrivedClass;
+    QVector<int> firstHeld;     // per class: index of its first held check, -1 for none
+    QHash<qint64, int> classOf; // valid moments, by milliseconds since the epoch
+    int invalidClass = -1;      // the class of the invalid moments, once there is one
 };

@@ -23,6 +23,8 @@ private slots:
     void wholeTable();
     void wholeTableEmpty_data() { backends(); }
     void wholeTableEmpty();
+    void wholeTableUnreadableTimes_data();
+    void wholeTableUnreadableTimes();
     void summerTimeGap_data() { backends(); }
     void summerTimeGap();
     void generatedArchive_data() { backends(); }
@@ -100,6 +102,21 @@ bool insertRows(RefreshBackend &b, const QString &dsn, const QVector<StatisRow> 
     }
     OdbcTestEnv::closeConnection(QStringLiteral("fixture"));
     return ok;
+}
+
+// Writes the rows into the archive and refreshes the whole table; false, with the reason, when
+// the rows cannot be written or the refresh does not end well.
+bool refreshWith(RefreshBackend &b, const QString &dsn, const QVector<StatisRow> &statis,
+                 const QVector<FileRow> &files, RefreshResult &r, QString *error)
+{
+    if (!insertRows(b, dsn, statis, files, error))
+        return false;
+    runRefresh(r, dsn, b.user(), b.password(), 5, 0);
+    if (!r.ended || r.dbError) {
+        *error = r.ended ? r.errorText + " / " + r.errorQuery : QStringLiteral("the refresh did not end");
+        return false;
+    }
+    return true;
 }
 
 QString timeText(const QDateTime &t)
@@ -318,13 +335,9 @@ void TestRefreshWorker::wholeTable()
         {"ST1", "BHZ", "00", F + 50, 10, 1.0},   {"ST1", "BHZ", "00", F + 70, 10, 1.0}, // 9 s gap
         {"ST2", "BHZ", "00", F - 100, 200, 1.0},
     };
-    QString error;
-    QVERIFY2(insertRows(b, dsn, statis, files, &error), qPrintable(error));
-
     RefreshResult r;
-    runRefresh(r, dsn, b.user(), b.password(), 5, 0);
-    QVERIFY(r.ended);
-    QVERIFY2(!r.dbError, qPrintable(r.errorText + " / " + r.errorQuery));
+    QString error;
+    QVERIFY2(refreshWith(b, dsn, statis, files, r, &error), qPrintable(error));
     QCOMPARE(r.stations.size(), 2);
     const ChannelEntry &c1 = r.stations[0].locations[0].channels[0];
     const ChannelEntry &c2 = r.stations[1].locations[0].channels[0];
@@ -352,6 +365,75 @@ void TestRefreshWorker::wholeTableEmpty()
         QVERIFY(r.stations.isEmpty());
         QVERIFY(r.log.isEmpty());
     }
+}
+
+void TestRefreshWorker::wholeTableUnreadableTimes_data()
+{
+    // Check times as SQL literals, stored as they stand in SQLite's typeless column; "F" is the
+    // earliest time that reads as one, "F+n" n seconds after it.
+    QTest::addColumn<QStringList>("badTimes");
+    QTest::addColumn<bool>("startKnown");
+
+    // clang-format off
+    QTest::newRow("an integer") << QStringList{"-5"} << true;
+    QTest::newRow("a zero date") << QStringList{"'0000-00-00 00:00:00'"} << true;
+    QTest::newRow("a zero date and a number") << QStringList{"'0000-00-00 00:00:00'", "-5", "0"} << true;
+    QTest::newRow("a text that sorts last") << QStringList{"'not a time'"} << true;
+    QTest::newRow("nothing reads as a time") << QStringList{"-5", "'0000-00-00 00:00:00'"} << false;
+    // clang-format on
+}
+
+// Period "< всё >" on a table whose smallest check time is no date-time: the period starts at
+// the earliest check time that reads as one, and every channel counts its gaps from there.
+void TestRefreshWorker::wholeTableUnreadableTimes()
+{
+    QFETCH(QStringList, badTimes);
+    QFETCH(bool, startKnown);
+
+    RefreshBackend b(*env, "sqlite");
+    const QDateTime first(QDate(2025, 10, 26), QTime(0, 30, 0), Qt::UTC);
+    const double F = archiveEpochSeconds(first);
+    QStringList values;
+    for (const QString &t : badTimes)
+        values << QStringLiteral("('BAD','BHZ','00',null,0,%1,1)").arg(t);
+    const QString dsn = makeDatabase(
+        b, "unreadable",
+        "insert into statis (sta,chan,lcode,maxtime,maxitime,checktime,flags) values " + values.join(','));
+    QVERIFY(!dsn.isEmpty());
+    QVector<StatisRow> statis;
+    QVector<FileRow> files;
+    if (startKnown) {
+        statis = {
+            {"ST1", "BHZ", "00", first, F, first.addSecs(3600), 1},
+            {"ST2", "BHZ", "00", first, F, first, 1},
+        };
+        files = {
+            {"ST1", "BHZ", "00", F + 40, 10, 1.0}, // 40 s after the start
+            {"BAD", "BHZ", "00", F + 100, 10, 1.0},
+            {"ST2", "BHZ", "00", F - 100, 200, 1.0},
+        };
+    }
+    RefreshResult r;
+    QString error;
+    QVERIFY2(refreshWith(b, dsn, statis, files, r, &error), qPrintable(error));
+    QVERIFY(r.log.isEmpty());
+    QStringList got;
+    for (const StationEntry &s : r.stations) {
+        const ChannelEntry &c = s.locations.at(0).channels.at(0);
+        got << QStringLiteral("%1 start=%2 gaps=%3/%4 checks=%5")
+                   .arg(s.sta, timeText(c.periodStart))
+                   .arg(c.gapCount)
+                   .arg(c.gapLength)
+                   .arg(c.checks.size());
+    }
+    const QString start = startKnown ? timeText(first) : QStringLiteral("null");
+    QStringList expected{QStringLiteral("BAD start=%1 gaps=%2 checks=%3")
+                             .arg(start, startKnown ? "1/100" : "-1/0")
+                             .arg(badTimes.size())};
+    if (startKnown)
+        expected << "ST1 start=" + start + " gaps=1/40 checks=1"
+                 << "ST2 start=" + start + " gaps=0/0 checks=1";
+    QCOMPARE(got, expected);
 }
 
 // Stored times are UTC: one that falls into a local change to summer time stays valid.

@@ -158,7 +158,8 @@ namespace {
 
 const QDateTime fileBase(QDate(2024, 3, 31), QTime(0, 30), Qt::UTC);
 
-// "STA|LC|CH|MIN": location "~" is a null code; minutes after fileBase, "x" an invalid moment.
+// "STA|LC|CH|MIN": location "~" is a null code; minutes after fileBase, "x" an invalid moment,
+// "e" the start of 1970 UTC.
 // The row's arrival number is kept in maxitime, its minutes in state, to find it again.
 CheckRow rowOf(const QString &fields, int arrival)
 {
@@ -167,7 +168,9 @@ CheckRow rowOf(const QString &fields, int arrival)
     row.sta = f.at(0);
     row.lcode = f.at(1) == "~" ? QString() : f.at(1);
     row.chan = f.at(2);
-    row.check.checktime = f.at(3) == "x" ? QDateTime() : fileBase.addSecs(60 * f.at(3).toInt());
+    row.check.checktime = f.at(3) == "x"   ? QDateTime()
+                          : f.at(3) == "e" ? QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)
+                                           : fileBase.addSecs(60 * f.at(3).toInt());
     row.check.maxtime = row.check.checktime.addSecs(-30);
     row.check.maxitime = arrival;
     row.check.state = f.at(3) == "x" ? 7 : f.at(3).toInt() % 8;
@@ -234,7 +237,42 @@ void TestResultTree::filing_data()
     QTest::newRow("invalid moment first")
         << QStringList{"A|00|BHZ|x", "A|00|BHZ|10", "A|00|BHZ|10"} << "A/00/BHZ:0,2,1" << "100";
     QTest::newRow("no rows") << QStringList{} << "" << "";
+    QTest::newRow("invalid moments first, then ascending")
+        << QStringList{"A|00|BHZ|x", "A|00|BHZ|x", "A|00|BHZ|0", "A|00|BHZ|5", "A|00|BHZ|10"}
+        << "A/00/BHZ:1,0,2,3,4" << "10000";
+    QTest::newRow("all moments equal")
+        << QStringList{"A|00|BHZ|5", "A|00|BHZ|5", "A|00|BHZ|5", "A|00|BHZ|5", "A|00|BHZ|5"}
+        << "A/00/BHZ:4,3,2,1,0" << "10000";
+    QTest::newRow("runs of equal moments, ascending")
+        << QStringList{"A|00|BHZ|0", "A|00|BHZ|0", "A|00|BHZ|5", "A|00|BHZ|5", "A|00|BHZ|5", "A|00|BHZ|9"}
+        << "A/00/BHZ:1,0,4,3,2,5" << "100000";
+    QTest::newRow("unordered with equal moments")
+        << QStringList{"A|00|BHZ|9", "A|00|BHZ|0", "A|00|BHZ|9", "A|00|BHZ|5", "A|00|BHZ|0", "A|00|BHZ|5"}
+        << "A/00/BHZ:2,0,4,1,5,3" << "100000";
+    QTest::newRow("equal moments across channel runs")
+        << QStringList{"A|00|BHZ|5", "A|00|BHZ|x", "A|00|BHN|5", "A|00|BHZ|x", "A|00|BHZ|5", "A|00|BHZ|7"}
+        << "A/00/BHZ:4,0,3,1,5; A/00/BHN:2" << "101000";
+    // An invalid moment and the start of 1970 are compared the way QDateTime compares them.
+    QTest::newRow("invalid moments and the epoch")
+        << QStringList{"A|00|BHZ|e", "A|00|BHZ|x", "A|00|BHZ|0", "A|00|BHZ|e", "A|00|BHZ|x"}
+        << QString() << "10000";
     // clang-format on
+
+    // Longer mixed sequences of a few moments, invalid ones among them, over three channels
+    // that come back again: the tree must be the one of the plain search.
+    QRandomGenerator random(20);
+    const QStringList moments{"0", "0", "1", "2", "3", "x", "e", "4"};
+    const QStringList channels{"A|00|BHZ", "A|00|BHZ", "A||BHN", "A|~|BHN", "B|00|BHZ"};
+    for (int n = 0; n < 12; ++n) {
+        QStringList rows;
+        QString channel = channels.at(0);
+        for (int i = 0; i < 300; ++i) {
+            if (random.bounded(10) == 0)
+                channel = channels.at(random.bounded(channels.size()));
+            rows << channel + '|' + moments.at(random.bounded(n % 2 ? 3 : moments.size()));
+        }
+        QTest::addRow("mixed sequence %d", n) << rows << QString() << QString();
+    }
 }
 
 // The filer's shortcuts (codes looked up only when they change, a later moment appended
@@ -256,13 +294,17 @@ void TestResultTree::filing()
         opened += channel ? '1' : '0';
         if (channel) {
             QCOMPARE(channel->chan, row.chan);
-            QCOMPARE(channel->checks.size(), 1);
+            QCOMPARE(channel->periodStart, start);
+            QCOMPARE(channel->periodEnd, end);
             channel->gapCount = i; // what the worker sets at once
             openedBy.insert(row.sta + '/' + row.lcode + '/' + row.chan, i);
         }
     }
-    QCOMPARE(treeText(filed), tree);
-    QCOMPARE(opened, newChannels);
+    filer.finish();
+    if (!tree.isNull())
+        QCOMPARE(treeText(filed), tree);
+    if (!newChannels.isNull())
+        QCOMPARE(opened, newChannels);
 
     QVector<StationEntry> searched;
     for (int i = 0; i < rows.size(); ++i) {
@@ -273,6 +315,30 @@ void TestResultTree::filing()
         ch.checks[findCheck(ch.checks, row.check.checktime)].maxitime = i;
     }
     QCOMPARE(treeText(searched), treeText(filed));
+
+    // Finishing after every row gives the same tree, with the tree complete after each one.
+    QVector<StationEntry> stepwise;
+    CheckFiler stepper(stepwise, start, end);
+    for (int i = 0; i < rows.size(); ++i) {
+        stepper.fileCheck(rowOf(rows.at(i), i));
+        stepper.finish();
+        int checks = 0;
+        for (const StationEntry &st : stepwise)
+            for (const LocationEntry &loc : st.locations)
+                for (const ChannelEntry &ch : loc.channels)
+                    checks += ch.checks.size();
+        QCOMPARE(checks, i + 1);
+    }
+    QCOMPARE(treeText(stepwise), treeText(searched));
+
+    // A filer that ends without finish() leaves the tree complete too.
+    QVector<StationEntry> ended;
+    {
+        CheckFiler scoped(ended, start, end);
+        for (int i = 0; i < rows.size(); ++i)
+            scoped.fileCheck(rowOf(rows.at(i), i));
+    }
+    QCOMPARE(treeText(ended), treeText(searched));
 
     // The channel handed back is the one in the tree.
     for (const StationEntry &st : filed)
@@ -292,6 +358,7 @@ void TestResultTree::filingKeepsPeriodAndFields()
     QVERIFY(filer.fileCheck(row));
     row.check.maxtime = QDateTime();
     QVERIFY(!filer.fileCheck(row));
+    filer.finish();
 
     const ChannelEntry &ch = stations.at(0).locations.at(0).channels.at(0);
     QCOMPARE(ch.periodStart, start);
@@ -307,6 +374,7 @@ void TestResultTree::filingKeepsPeriodAndFields()
     QVector<StationEntry> whole;
     CheckFiler noStart(whole, QDateTime(), end);
     noStart.fileCheck(row);
+    noStart.finish();
     QVERIFY(whole.at(0).locations.at(0).channels.at(0).periodStart.isNull());
 }
 

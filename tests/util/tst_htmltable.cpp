@@ -59,6 +59,20 @@ void TestHtmlTable::scanner_data()
     QTest::newRow("unlisted tag") << "<b>bold" << true << false << "" << "b" << "" << 3;
     QTest::newRow("unlisted, no filter") << "<b>bold" << false << true << "" << "b" << "" << 3;
     QTest::newRow("several > after attribute") << "<td a>>>x" << true << true << "" << "td" << "a=" << 6;
+    QTest::newRow("strays before a tag") << "x<<a<<td a=1>y" << true << true << "x<<a<" << "td" << "a=1" << 13;
+    QTest::newRow("strays before an unlisted tag") << "<a<<b>x" << true << false << "<a<" << "b" << "" << 6;
+    QTest::newRow("stray at the name's end") << "<td<>x" << true << false << "<td" << "" << "" << 5;
+    QTest::newRow("strays, text ends in the name") << "a<<td" << true << false << "a" << "<td" << "" << -1;
+    QTest::newRow("strays, no filter") << "<<td>x" << false << true << "" << "<td" << "" << 5;
+    // clang-format on
+
+    // A long run of '<' is read once: every '<' but the last goes to the text before the tag.
+    const int n = 1 << 20;
+    const QString run(n, QLatin1Char('<'));
+    // clang-format off
+    QTest::newRow("long run of <, then >") << run + ">x" << true << false << run.left(n - 1) << "" << "" << n + 1;
+    QTest::newRow("long run of <, then a tag") << run + "TD>x" << true << true << run.left(n - 1) << "td" << ""
+                                               << n + 3;
     // clang-format on
 }
 
@@ -229,6 +243,13 @@ void TestHtmlTable::tables_data()
     QTest::newRow("first cell past the cap") << "<tr><td rowspan=1000 colspan=4001>a</td></tr>" << 0 << Grid{}
                                              << QStringList{};
     // clang-format on
+
+    // A run of '<' inside a table: the text before the cell keeps it, the table reads on.
+    const QString run(1 << 20, QLatin1Char('<'));
+    QTest::newRow("long run of < before a cell")
+        << "<tr><td>a</td>" + run + "td>b</td></tr>" << 2 << Grid{{1, 2}} << QStringList{"a", "b"};
+    QTest::newRow("long run of < ends the reading")
+        << "<tr><td>a" + run + ">x<td>b" << 1 << Grid{{1}} << QStringList{"a" + run.left(run.size() - 1)};
 }
 
 void TestHtmlTable::tables()

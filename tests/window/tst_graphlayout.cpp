@@ -10,6 +10,8 @@
 #include <QPen>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace graphfixture;
 
 namespace {
@@ -162,6 +164,55 @@ private slots:
         QCOMPARE(l.separatorY.size(), 3);
         for (const StationEntry &s : stations)
             QCOMPARE(s.separatorY, -1);
+    }
+
+    void gridBound_data()
+    {
+        // One channel: an old check, then one at the moment of drawing with a limit of 100 s,
+        // so the drawing spans from the old check to 120 s after now.
+        QTest::addColumn<QDateTime>("oldest");
+        QTest::addColumn<double>("step");
+
+        const QDateTime t = now();
+        const qint64 widest = qint64(maxGridLines - 1) * 120; // the widest span with every line
+        // clang-format off
+        QTest::newRow("every line, at the bound") << t.addSecs(120 - widest) << 120.0;
+        QTest::newRow("one line past the bound") << t.addSecs(-widest) << 240.0;
+        QTest::newRow("a check of 1970")
+            << QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)
+            << 120.0 * (std::floor((t.toSecsSinceEpoch() + 120) / (120.0 * maxGridLines)) + 1);
+        QTest::newRow("a check of the year 1")
+            << QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)
+            << 120.0 * (std::floor((QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC).secsTo(t) + 120)
+                                   / (120.0 * maxGridLines)) + 1);
+        // clang-format on
+    }
+
+    // However far back the oldest check lies, the grid keeps within maxGridLines, its lines a
+    // multiple of 120 s apart and covering the drawing from maxX leftwards.
+    void gridBound()
+    {
+        QFETCH(QDateTime, oldest);
+        QFETCH(double, step);
+
+        CheckEntry old;
+        old.checktime = oldest;
+        const QVector<StationEntry> stations{
+            station("S", {location("", {channel("Z", {old, check(now(), 0, 1)})})})};
+        const GraphLayout l = layoutGraph(stations, now(), 100, 0);
+        QCOMPARE(l.minX, double(now().secsTo(oldest)));
+        QCOMPARE(l.maxX, 120.0);
+
+        QVector<QLineF> grid;
+        for (double x = l.maxX; x >= l.minX; x -= step)
+            grid.append(QLineF(x, 0, x, l.bottom));
+        QVERIFY(grid.size() <= maxGridLines);
+        QCOMPARE(l.gridLines.size(), grid.size());
+        QCOMPARE(l.gridLines, grid);
+        QCOMPARE(std::fmod(step, 120.0), 0.0);
+        QVERIFY(l.gridLines.last().x1() - step < l.minX);
+        if (step > 120) // a step of 120 s fewer would be too many lines
+            QVERIFY((l.maxX - l.minX) / (step - 120) >= maxGridLines);
     }
 
     // Grid count of the fixture: from 680 down to -7120.
