@@ -15,6 +15,7 @@
 
 #include <qt5keychain/keychain.h>
 
+#include "passwordstore.h"
 #include "trayfixture.h"
 #include "tsets.h"
 
@@ -41,12 +42,12 @@ QString iniValue(const QString &path, const QString &group, const QString &key)
     return QStringLiteral("<missing>");
 }
 
-// The password under the program's key in the credential store; "<none>" when there is none.
-QString storedPassword()
+// The password stored for a data source and user; "<none>" when there is none.
+QString storedPassword(const QString &source, const QString &user)
 {
     QKeychain::ReadPasswordJob job(QStringLiteral("Perimonitor"));
     job.setAutoDelete(false);
-    job.setKey(QStringLiteral("database/password"));
+    job.setKey(databasePasswordKey(source, user));
     QEventLoop loop;
     QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
     job.start();
@@ -247,7 +248,7 @@ private slots:
         QVERIFY(!bytes.contains(password.toUtf8()));
         QVERIFY(!bytes.contains(QTextCodec::codecForName("windows-1251")->fromUnicode(password)));
         QVERIFY(!bytes.contains("secret"));
-        QCOMPARE(storedPassword(), password);
+        QCOMPARE(storedPassword(QStringLiteral("Main"), QStringLiteral("оператор")), password);
 
         // Reopened, the dialog shows what OK saved.
         tsets again(window);
@@ -271,7 +272,7 @@ private slots:
             child<QPushButton>(first, "pushButton")->click();
         }
         const QByteArray before = readFileBytes(ini());
-        QCOMPARE(storedPassword(), QStringLiteral("kept-pw"));
+        QCOMPARE(storedPassword(QStringLiteral("Archive"), QStringLiteral("zrd")), QStringLiteral("kept-pw"));
 
         tsets dialog(window);
         child<QComboBox>(dialog, "odbcs")->setCurrentIndex(2);
@@ -291,7 +292,7 @@ private slots:
         QVERIFY(s.crhtml);
         QCOMPARE(s.htmlFile, QStringLiteral("/keep/r.htm"));
         QCOMPARE(readFileBytes(ini()), before);
-        QCOMPARE(storedPassword(), QStringLiteral("kept-pw"));
+        QCOMPARE(storedPassword(QStringLiteral("Archive"), QStringLiteral("zrd")), QStringLiteral("kept-pw"));
 
         tsets again(window);
         QCOMPARE(child<QLineEdit>(again, "usr")->text(), QStringLiteral("zrd"));
