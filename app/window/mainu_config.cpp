@@ -1,6 +1,7 @@
 // The configuration file "Perimonitor.ini": the load at construction, the destructor's save
 // and the settings dialog's save. The database password is kept in the credential store under
-// the data source and user it belongs to; the ini key "password" holds no secret.
+// the data source and user it belongs to; the ini key "password" holds no secret. A relative
+// report path is taken inside the program's directory.
 #include "mainu.h"
 #include "mainu_views.h"
 #include "ui_mainu.h"
@@ -118,7 +119,8 @@ void Mainu::readConfig()
     s.beginGroup(QStringLiteral("global"));
     mainSettings.min_tray = readBool(s, QStringLiteral("min_tray"), false);
     mainSettings.crhtml = readBool(s, QStringLiteral("crhtml"), false);
-    setHtmlFile(readText(s, QStringLiteral("htmlfile"), appDir + QStringLiteral("zrd_statis.htm")));
+    setHtmlFile(
+        programFilePath(readText(s, QStringLiteral("htmlfile"), appDir + QStringLiteral("zrd_statis.htm"))));
 
     // Pairs whose slots set enabled states: when neither widget changes, no signal runs,
     // so the slot's work is done here.

@@ -442,6 +442,72 @@ private slots:
         QVERIFY(!readFileBytes(pd.ini()).contains("new-pw"));
     }
 
+    // Relative report and log names in the ini are the program directory's files, whatever the
+    // current directory is when the program starts; the ini keeps the log name as written.
+    // "@" stands for the program directory, "#" for another absolute folder.
+    void relativePaths_data()
+    {
+        QTest::addColumn<QString>("logSetting");
+        QTest::addColumn<QString>("htmlSetting");
+        QTest::addColumn<QString>("logFile");
+        QTest::addColumn<QString>("htmlFile");
+        // clang-format off
+        QTest::newRow("plain names") << "x.log" << "report.htm" << "@x.log" << "@report.htm";
+        QTest::newRow("sub-folders") << "logs/x.log" << "rep/r.htm" << "@logs/x.log" << "@rep/r.htm";
+        QTest::newRow("dot folder") << "./x.log" << "./r.htm" << "@./x.log" << "@./r.htm";
+        QTest::newRow("cyrillic") << "журнал.log" << "отчёт.htm" << "@журнал.log" << "@отчёт.htm";
+        QTest::newRow("absolute") << "#abs.log" << "#abs.htm" << "#abs.log" << "#abs.htm";
+        // clang-format on
+    }
+    void relativePaths()
+    {
+        QFETCH(QString, logSetting);
+        QFETCH(QString, htmlSetting);
+        QFETCH(QString, logFile);
+        QFETCH(QString, htmlFile);
+        ProgramDir pd;
+        QTemporaryDir elsewhere, other;
+        QVERIFY(elsewhere.isValid() && other.isValid());
+        QVERIFY(QDir().mkpath(pd.path("logs")) && QDir().mkpath(pd.path("rep")));
+        auto place = [&](QString text) {
+            if (text.startsWith('@'))
+                return pd.path(text.mid(1));
+            if (text.startsWith('#'))
+                return other.filePath(text.mid(1));
+            return text;
+        };
+        logSetting = place(logSetting);
+        logFile = place(logFile);
+        htmlSetting = place(htmlSetting);
+        htmlFile = place(htmlFile);
+        QVERIFY(pd.writeIni("crhtml=true\nlogfile=" + cp1251->fromUnicode(logSetting)
+                            + "\nhtmlfile=" + cp1251->fromUnicode(htmlSetting) + "\n"));
+
+        // Started from another directory, which is made current again however the test ends.
+        struct CurrentDir
+        {
+            const QString before = QDir::currentPath();
+            ~CurrentDir() { QDir::setCurrent(before); }
+        } restore;
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        QString reportPath;
+        bool reported = false;
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            reportPath = w->mainSettings.htmlFile;
+            // The first refresh fails at once; its report follows.
+            reported = QTest::qWaitFor([&] { return QFile::exists(htmlFile); }, 15000);
+            QCOMPARE(w->ui->logfile->text(), logSetting);
+        }
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(reportPath, htmlFile);
+        QVERIFY(reported);
+        const QString log = QString::fromUtf8(readFileBytes(logFile));
+        QVERIFY2(log.contains("Perimonitor started#") && log.contains("Perimonitor closed#"),
+                 qPrintable(logFile));
+        QVERIFY(cp1251->toUnicode(readFileBytes(pd.ini())).contains("logfile=" + logSetting + "\n"));
+    }
+
     // A program directory's password belongs to its data source and user: a directory that
     // names another pair starts without it and keeps its own, one that names the same pair
     // shares it. A plain password of an older file moves under its own pair's key.

@@ -225,7 +225,9 @@ private slots:
         child<QLineEdit>(dialog, "psw")->setText(password);
         child<QCheckBox>(dialog, "min_tray")->setChecked(true);
         child<QCheckBox>(dialog, "crhtml")->setChecked(true);
+        // A drive letter makes no absolute path here: the name is the program directory's.
         child<QLineEdit>(dialog, "htmlfile")->setText(QStringLiteral("D:\\отчёты\\zrd.htm"));
+        const QString saved = fixture.program.path(QStringLiteral("D:/отчёты/zrd.htm"));
         child<QPushButton>(dialog, "pushButton")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
@@ -235,15 +237,15 @@ private slots:
         QCOMPARE(s.password, password);
         QVERIFY(s.min_tray);
         QVERIFY(s.crhtml);
-        QCOMPARE(s.htmlFile, QStringLiteral("D:/отчёты/zrd.htm"));
-        QCOMPARE(s.htmlBase, QStringLiteral("D:/отчёты/zrd"));
+        QCOMPARE(s.htmlFile, saved);
+        QCOMPARE(s.htmlBase, fixture.program.path(QStringLiteral("D:/отчёты/zrd")));
 
         QCOMPARE(iniValue(ini(), "database", "odbc"), QStringLiteral("Main"));
         QCOMPARE(iniValue(ini(), "database", "user"), QStringLiteral("оператор"));
         QCOMPARE(iniValue(ini(), "database", "password"), QString());
         QCOMPARE(iniValue(ini(), "global", "min_tray"), QStringLiteral("true"));
         QCOMPARE(iniValue(ini(), "global", "crhtml"), QStringLiteral("true"));
-        QCOMPARE(iniValue(ini(), "global", "htmlfile"), QStringLiteral("D:/отчёты/zrd.htm"));
+        QCOMPARE(iniValue(ini(), "global", "htmlfile"), saved);
         const QByteArray bytes = readFileBytes(ini());
         QVERIFY(!bytes.contains(password.toUtf8()));
         QVERIFY(!bytes.contains(QTextCodec::codecForName("windows-1251")->fromUnicode(password)));
@@ -258,7 +260,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(again, "psw")->echoMode(), QLineEdit::Password);
         QVERIFY(child<QCheckBox>(again, "min_tray")->isChecked());
         QVERIFY(child<QCheckBox>(again, "crhtml")->isChecked());
-        QCOMPARE(child<QLineEdit>(again, "htmlfile")->text(), QStringLiteral("D:/отчёты/zrd.htm"));
+        QCOMPARE(child<QLineEdit>(again, "htmlfile")->text(), saved);
     }
 
     // Отмена after editing changes neither the window nor the file nor the store.
@@ -331,8 +333,9 @@ private slots:
         child<QLineEdit>(dialog, "htmlfile")->setText(QStringLiteral("C:\\new\\r.html"));
         child<QPushButton>(dialog, "pushButton")->click();
         QVERIFY(!window->mainSettings.crhtml);
-        QCOMPARE(window->mainSettings.htmlFile, QStringLiteral("C:/new/r.html"));
-        QCOMPARE(iniValue(ini(), "global", "htmlfile"), QStringLiteral("C:/new/r.html"));
+        QCOMPARE(window->mainSettings.htmlFile, fixture.program.path(QStringLiteral("C:/new/r.html")));
+        QCOMPARE(iniValue(ini(), "global", "htmlfile"),
+                 fixture.program.path(QStringLiteral("C:/new/r.html")));
         QCOMPARE(iniValue(ini(), "global", "crhtml"), QStringLiteral("false"));
     }
 
@@ -385,6 +388,35 @@ private slots:
         QCOMPARE(child<QLineEdit>(dialog, "htmlfile")->text(),
                  accept ? chosen : QStringLiteral("/old/r.htm"));
         QCOMPARE(window->mainSettings.htmlFile, QStringLiteral("/old/r.htm"));
+    }
+
+    // A relative report name typed in the dialog is the program directory's file, as it is when
+    // read from the ini; an absolute one stays as typed.
+    void relativeReportName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        // clang-format off
+        QTest::newRow("name") << "r.htm" << "@r.htm";
+        QTest::newRow("sub-folder, backslash") << "rep\\r.htm" << "@rep/r.htm";
+        QTest::newRow("absolute") << "/srv/rep/r.htm" << "/srv/rep/r.htm";
+        QTest::newRow("absolute, backslashes") << "\\srv\\r.htm" << "/srv/r.htm";
+        QTest::newRow("empty") << "" << "";
+        // clang-format on
+    }
+    void relativeReportName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        if (saved.startsWith('@'))
+            saved = fixture.program.path(saved.mid(1));
+        setSources({}, {});
+        setSaved(QString(), QString(), QString(), false, true, QStringLiteral("/old/r.htm"));
+        tsets dialog(window);
+        child<QLineEdit>(dialog, "htmlfile")->setText(typed);
+        child<QPushButton>(dialog, "pushButton")->click();
+        QCOMPARE(window->mainSettings.htmlFile, saved);
+        QCOMPARE(iniValue(ini(), "global", "htmlfile"), saved);
     }
 
     void languageChangeSetsTexts()
