@@ -419,6 +419,68 @@ private slots:
         QCOMPARE(iniValue(ini(), "global", "htmlfile"), saved);
     }
 
+    // Enter typed in a field presses no button: the file chooser does not open and the dialog
+    // neither accepts nor rejects, whether Выбрать is enabled or not.
+    void enterPressesNoButton_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("reportOn");
+        QTest::addColumn<int>("key");
+        // clang-format off
+        QTest::newRow("password, report on, Return") << "psw" << true << int(Qt::Key_Return);
+        QTest::newRow("password, report on, keypad Enter") << "psw" << true << int(Qt::Key_Enter);
+        QTest::newRow("password, report off") << "psw" << false << int(Qt::Key_Return);
+        QTest::newRow("user, report on") << "usr" << true << int(Qt::Key_Return);
+        QTest::newRow("file name, report on") << "htmlfile" << true << int(Qt::Key_Return);
+        // clang-format on
+    }
+    void enterPressesNoButton()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, reportOn);
+        QFETCH(int, key);
+        setSources({"Archive"}, {});
+        setSaved(QStringLiteral("Archive"), QStringLiteral("zrd"), QStringLiteral("kept"), false, reportOn,
+                 QStringLiteral("/keep/r.htm"));
+        const QByteArray before = readFileBytes(ini());
+
+        tsets dialog(window);
+        QLineEdit *edit = child<QLineEdit>(dialog, field.toLatin1().constData());
+        QString chooserTitle;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                chooserTitle = chooser->windowTitle();
+                chooser->reject();
+            }
+        });
+        poll.start(20);
+        bool stillOpen = false;
+        QString passwordAfter;
+        QStringList defaults;
+        QTimer::singleShot(0, &dialog, [&] {
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("x"));
+            QTest::keyClick(edit, Qt::Key(key));
+            QTest::qWait(200);
+            stillOpen = dialog.isVisible();
+            passwordAfter = window->mainSettings.password;
+            for (QPushButton *b : dialog.findChildren<QPushButton *>())
+                if (b->isDefault())
+                    defaults << b->objectName();
+            child<QPushButton>(dialog, "pushButton_2")->click();
+        });
+        const int result = dialog.exec();
+        poll.stop();
+        QCOMPARE(chooserTitle, QString());
+        QVERIFY(stillOpen);
+        QCOMPARE(defaults, QStringList());
+        QCOMPARE(passwordAfter, QStringLiteral("kept"));
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(edit->text().endsWith('x'), true);
+        QCOMPARE(readFileBytes(ini()), before);
+    }
+
     void languageChangeSetsTexts()
     {
         setSources({}, {});
