@@ -1,5 +1,4 @@
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -22,32 +21,14 @@ class TestDbOpen : public QObject
     static QString sqlIdentifier(QString name) { return '"' + name.replace('"', "\"\"") + '"'; }
     static QString sqlText(QString text) { return '\'' + text.replace('\'', "''") + '\''; }
 
-    bool adminExec(const QString &statement, QString *error)
-    {
-        const QString name = QStringLiteral("tst_dbopen_admin");
-        bool ok = false;
-        {
-            QSqlDatabase db = OdbcTestEnv::openOdbc(name, OdbcTestEnv::postgresConnectionString("postgres"),
-                                                    OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword(), error);
-            if (db.isOpen()) {
-                QSqlQuery q(db);
-                ok = q.exec(statement);
-                if (!ok)
-                    *error = q.lastError().text();
-            }
-        }
-        OdbcTestEnv::closeConnection(name);
-        return ok;
-    }
-
     // A login role of this process: name prefix plus the process id and a count.
     QString createRole(const QString &prefix, const QString &password)
     {
         const QString name =
             prefix + QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(++roleCount);
         QString error;
-        if (!adminExec("create role " + sqlIdentifier(name) + " login password " + sqlText(password),
-                       &error)) {
+        if (!env.adminExec("create role " + sqlIdentifier(name) + " login password " + sqlText(password),
+                           &error)) {
             qWarning("create role: %s", qPrintable(error));
             return QString();
         }
@@ -89,7 +70,7 @@ private slots:
     {
         QString error;
         for (const QString &role : roles)
-            if (!adminExec("drop role if exists " + sqlIdentifier(role), &error))
+            if (!env.adminExec("drop role if exists " + sqlIdentifier(role), &error))
                 qWarning("drop role: %s", qPrintable(error));
     }
 
