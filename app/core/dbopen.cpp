@@ -2,6 +2,31 @@
 
 #include <QSqlError>
 
+namespace {
+
+QString braced(QString value)
+{
+    value.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + value + QLatin1Char('}');
+}
+
+} // namespace
+
+QString odbcPasswordValue(const QString &password)
+{
+    if (password.isEmpty())
+        return password;
+    const bool special = password.contains(QLatin1Char(';')) || password.contains(QLatin1Char('{'))
+                         || password.contains(QLatin1Char('}')) || password.contains(QLatin1Char('='))
+                         || password.front().isSpace() || password.back().isSpace();
+    return special ? braced(password) : password;
+}
+
+QString odbcUserValue(const QString &user)
+{
+    return user.contains(QLatin1Char(';')) ? braced(user) : user;
+}
+
 bool openDataSource(QSqlDatabase &db, const QString &source, const QString &user, const QString &password,
                     const QString &routine, QString &errorText)
 {
@@ -12,10 +37,15 @@ bool openDataSource(QSqlDatabase &db, const QString &source, const QString &user
     if (db.isOpen())
         db.close();
     db.setDatabaseName(source);
-    // A dead server must not hold a refresh or a test for ever.
-    if (db.driverName() == QLatin1String("QODBC"))
+    bool opened = false;
+    if (db.driverName() == QLatin1String("QODBC")) {
+        // A dead server must not hold a refresh or a test for ever.
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSeconds));
-    if (db.open(user, password))
+        opened = db.open(odbcUserValue(user), odbcPasswordValue(password));
+    } else {
+        opened = db.open(user, password);
+    }
+    if (opened)
         return true;
     errorText = routine + QStringLiteral(": Couldn't connect to database \"") + source
                 + QStringLiteral("\" (connection \"") + db.connectionName()

@@ -9,9 +9,19 @@
 // Seconds an unreachable ODBC server may take to refuse a login.
 const int loginTimeoutSeconds = 10;
 
+// The password and the user name as an ODBC connection string carries them. QODBC appends
+// ";UID=" and ";PWD=" with the values as they stand. A password holding a character the syntax
+// gives meaning to (';', '{', '}', '=', or a blank at either end) is enclosed in braces with every
+// '}' doubled. psqlODBC takes a braced user name literally (braces and all) while it reads "=",
+// braces and blanks in an unbraced one as they stand, so a user name is braced only when it holds
+// ';', which no driver can read unbraced. Any other value is returned unchanged.
+QString odbcPasswordValue(const QString &password);
+QString odbcUserValue(const QString &user);
+
 // Opens db on source with user and password (an open db is closed first; QODBC connections get
-// the login timeout). On failure errorText receives "<routine>: ODBC data source is not specified"
-// or "<routine>: Couldn't connect to database "<source>" (connection "<name>"). Error message: "
-// followed by the driver's database text, and false is returned.
+// the login timeout and the user and password quoted as above). On failure errorText
+// receives "<routine>: ODBC data source is not specified" or "<routine>: Couldn't connect to
+// database "<source>" (connection "<name>"). Error message: " followed by the driver's database
+// text, and false is returned.
 bool openDataSource(QSqlDatabase &db, const QString &source, const QString &user, const QString &password,
                     const QString &routine, QString &errorText);

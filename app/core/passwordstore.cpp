@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <QUrl>
 #include <qt5keychain/keychain.h>
 
 namespace {
@@ -44,7 +45,13 @@ JobResult runJob(QKeychain::Job *job, int timeoutMs, bool readsText)
 
 } // namespace
 
-PasswordStoreStatus readStoredPassword(QString &password, QString *errorText, const QString &key,
+QString databasePasswordKey(const QString &source, const QString &user)
+{
+    return QStringLiteral("database/password/") + QString::fromLatin1(QUrl::toPercentEncoding(source))
+           + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(user));
+}
+
+PasswordStoreStatus readStoredPassword(const QString &key, QString &password, QString *errorText,
                                        int timeoutMs)
 {
     auto *job = new QKeychain::ReadPasswordJob(QString::fromLatin1(passwordStoreService));
@@ -61,7 +68,7 @@ PasswordStoreStatus readStoredPassword(QString &password, QString *errorText, co
     return PasswordStoreStatus::Unavailable;
 }
 
-PasswordStoreStatus storePassword(const QString &password, QString *errorText, const QString &key,
+PasswordStoreStatus storePassword(const QString &key, const QString &password, QString *errorText,
                                   int timeoutMs)
 {
     QKeychain::Job *job = nullptr;

@@ -16,15 +16,18 @@ enum class PasswordStoreStatus {
 };
 
 constexpr const char *passwordStoreService = "Perimonitor";
-constexpr const char *databasePasswordKey = "database/password";
 constexpr int passwordStoreTimeoutMs = 5000;
 
+// The key of the database password for one data source and user: "database/password/", the
+// data source, "/" and the user, each percent-encoded (every byte of its UTF-8 form other than
+// ASCII letters, digits and "-._~"), so that no two pairs share a key whatever they hold.
+// Program directories that name the same data source and user share the password.
+QString databasePasswordKey(const QString &source, const QString &user);
+
 // Reads the password stored under key; password is left alone unless the result is Ok.
-PasswordStoreStatus readStoredPassword(QString &password, QString *errorText = nullptr,
-                                       const QString &key = QString::fromLatin1(databasePasswordKey),
+PasswordStoreStatus readStoredPassword(const QString &key, QString &password, QString *errorText = nullptr,
                                        int timeoutMs = passwordStoreTimeoutMs);
 
 // Stores password under key; an empty password removes the entry (a missing entry is fine).
-PasswordStoreStatus storePassword(const QString &password, QString *errorText = nullptr,
-                                  const QString &key = QString::fromLatin1(databasePasswordKey),
+PasswordStoreStatus storePassword(const QString &key, const QString &password, QString *errorText = nullptr,
                                   int timeoutMs = passwordStoreTimeoutMs);

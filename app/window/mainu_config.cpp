@@ -1,6 +1,7 @@
 // The configuration file "Perimonitor.ini": the load at construction, the destructor's save
-// and the settings dialog's save. The database password is kept in the credential store;
-// the ini key "password" holds no secret.
+// and the settings dialog's save. The database password is kept in the credential store under
+// the data source and user it belongs to; the ini key "password" holds no secret. A relative
+// report path is taken inside the program's directory.
 #include "mainu.h"
 #include "mainu_views.h"
 #include "ui_mainu.h"
@@ -106,7 +107,8 @@ void Mainu::readConfig()
         mainSettings.password = plain;
     } else {
         QString stored, error;
-        const PasswordStoreStatus status = readStoredPassword(stored, &error);
+        const PasswordStoreStatus status = readStoredPassword(
+            databasePasswordKey(mainSettings.odbc, mainSettings.user), stored, &error);
         if (status == PasswordStoreStatus::Ok)
             mainSettings.password = stored;
         else if (status == PasswordStoreStatus::Unavailable)
@@ -117,7 +119,8 @@ void Mainu::readConfig()
     s.beginGroup(QStringLiteral("global"));
     mainSettings.min_tray = readBool(s, QStringLiteral("min_tray"), false);
     mainSettings.crhtml = readBool(s, QStringLiteral("crhtml"), false);
-    setHtmlFile(readText(s, QStringLiteral("htmlfile"), appDir + QStringLiteral("zrd_statis.htm")));
+    setHtmlFile(
+        programFilePath(readText(s, QStringLiteral("htmlfile"), appDir + QStringLiteral("zrd_statis.htm"))));
 
     // Pairs whose slots set enabled states: when neither widget changes, no signal runs,
     // so the slot's work is done here.
@@ -174,16 +177,19 @@ void Mainu::readConfig()
         logg(storeWarning, 'w');
 }
 
-// Moves a plain password that older files hold into the store; the file keeps it only while
-// the store cannot take it. Returns the warning to log, if any.
-static QString movePlainPassword(QSettings &s, const QString &sessionPassword)
+// Moves a plain password that older files hold into the store, under the key of the data
+// source and user in use; the file keeps it only while the store cannot take it. Returns the
+// warning to log, if any.
+static QString movePlainPassword(QSettings &s, const MainSettings &settings)
 {
+    const QString &sessionPassword = settings.password;
     s.beginGroup(QStringLiteral("database"));
     const QString plain = readText(s, QStringLiteral("password"), QString());
     QString warning;
     if (!plain.isEmpty() && plain == sessionPassword) {
         QString error;
-        if (storePassword(plain, &error) == PasswordStoreStatus::Ok)
+        if (storePassword(databasePasswordKey(settings.odbc, settings.user), plain, &error)
+            == PasswordStoreStatus::Ok)
             s.setValue(QStringLiteral("password"), QString());
         else
             warning = QStringLiteral(
@@ -224,7 +230,7 @@ void Mainu::writeConfig()
 
     saveWindowGeometry(this, s, QStringLiteral("window"));
 
-    const QString warning = movePlainPassword(s, mainSettings.password);
+    const QString warning = movePlainPassword(s, mainSettings);
     s.sync();
     if (!warning.isEmpty())
         logg(warning, 'w');
@@ -239,7 +245,9 @@ void Mainu::writeDatabaseConfig()
     s.setValue(QStringLiteral("odbc"), mainSettings.odbc);
     s.setValue(QStringLiteral("user"), mainSettings.user);
     QString warning, error;
-    if (storePassword(mainSettings.password, &error) == PasswordStoreStatus::Ok) {
+    if (storePassword(databasePasswordKey(mainSettings.odbc, mainSettings.user), mainSettings.password,
+                      &error)
+        == PasswordStoreStatus::Ok) {
         s.setValue(QStringLiteral("password"), QString());
     } else {
         // Without a store the password lasts for this session only. A plain value from an

@@ -63,7 +63,8 @@ void Mainu::addLogLine(const QString &line, bool bold)
 
 void Mainu::flushLog()
 {
-    const QString failed = writeLogBatch(ui->logfile->text(), ui->limitelog->isChecked(),
+    // A relative name is the program directory's file, not the current directory's.
+    const QString failed = writeLogBatch(programFilePath(ui->logfile->text()), ui->limitelog->isChecked(),
                                          ui->logsize->value(), pendingLog, fileCodec);
     if (failed.isEmpty())
         pendingLog.clear();
@@ -82,7 +83,7 @@ void Mainu::on_pushButton_7_clicked()
 {
     QString chosen;
     if (chooseFileName(QStringLiteral("Выберите имя файла журнала"),
-                       QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*.*)"), ui->logfile->text(), 1,
-                       chosen))
+                       QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*.*)"),
+                       programFilePath(ui->logfile->text()), 1, chosen))
         ui->logfile->setText(chosen);
 }

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QStringList>
 
+#include "appglobals.h"
 #include "datasources.h"
 #include "mainu.h"
 #include "ui_tsets.h"
@@ -71,7 +72,8 @@ void tsets::on_pushButton_clicked()
     settings.password = ui->psw->text();
     settings.min_tray = ui->min_tray->checkState() == Qt::Checked;
     settings.crhtml = ui->crhtml->checkState() == Qt::Checked;
-    mainWindow->setHtmlFile(ui->htmlfile->text());
+    // A relative name is the program directory's file, as when the configuration is read.
+    mainWindow->setHtmlFile(programFilePath(ui->htmlfile->text()));
     mainWindow->writeDatabaseConfig();
     accept();
 }

@@ -27,9 +27,9 @@ private slots:
             QSKIP("no credential store in this entry");
         QFETCH(QString, secret);
         QString error;
-        QCOMPARE(storePassword(secret, &error, key), PasswordStoreStatus::Ok);
+        QCOMPARE(storePassword(key, secret, &error), PasswordStoreStatus::Ok);
         QString back = "unchanged";
-        QCOMPARE(readStoredPassword(back, &error, key), PasswordStoreStatus::Ok);
+        QCOMPARE(readStoredPassword(key, back, &error), PasswordStoreStatus::Ok);
         QCOMPARE(back, secret);
     }
 
@@ -37,28 +37,86 @@ private slots:
     {
         if (noStore())
             QSKIP("no credential store in this entry");
-        QCOMPARE(storePassword("x", nullptr, key), PasswordStoreStatus::Ok);
-        QCOMPARE(storePassword("", nullptr, key), PasswordStoreStatus::Ok);
+        QCOMPARE(storePassword(key, "x"), PasswordStoreStatus::Ok);
+        QCOMPARE(storePassword(key, ""), PasswordStoreStatus::Ok);
         QString back = "unchanged";
-        QCOMPARE(readStoredPassword(back, nullptr, key), PasswordStoreStatus::NotFound);
+        QCOMPARE(readStoredPassword(key, back), PasswordStoreStatus::NotFound);
         QCOMPARE(back, QString("unchanged"));
         // Removing what is not there is no failure.
-        QCOMPARE(storePassword("", nullptr, key), PasswordStoreStatus::Ok);
+        QCOMPARE(storePassword(key, ""), PasswordStoreStatus::Ok);
     }
 
     void keysAreSeparate()
     {
         if (noStore())
             QSKIP("no credential store in this entry");
-        QCOMPARE(storePassword("one", nullptr, key + "/a"), PasswordStoreStatus::Ok);
-        QCOMPARE(storePassword("two", nullptr, key + "/b"), PasswordStoreStatus::Ok);
+        QCOMPARE(storePassword(key + "/a", "one"), PasswordStoreStatus::Ok);
+        QCOMPARE(storePassword(key + "/b", "two"), PasswordStoreStatus::Ok);
         QString a, b;
-        QCOMPARE(readStoredPassword(a, nullptr, key + "/a"), PasswordStoreStatus::Ok);
-        QCOMPARE(readStoredPassword(b, nullptr, key + "/b"), PasswordStoreStatus::Ok);
+        QCOMPARE(readStoredPassword(key + "/a", a), PasswordStoreStatus::Ok);
+        QCOMPARE(readStoredPassword(key + "/b", b), PasswordStoreStatus::Ok);
         QCOMPARE(a, QString("one"));
         QCOMPARE(b, QString("two"));
-        storePassword("", nullptr, key + "/a");
-        storePassword("", nullptr, key + "/b");
+        storePassword(key + "/a", "");
+        storePassword(key + "/b", "");
+    }
+
+    // The key of a data source and user: the same pair always gives the same key, and pairs
+    // that a plain join would mix up give different ones.
+    void databaseKeys_data()
+    {
+        QTest::addColumn<QString>("source1");
+        QTest::addColumn<QString>("user1");
+        QTest::addColumn<QString>("source2");
+        QTest::addColumn<QString>("user2");
+        QTest::addColumn<bool>("same");
+        // clang-format off
+        QTest::newRow("same pair") << "zrd" << "zrd" << "zrd" << "zrd" << true;
+        QTest::newRow("same connection string") << "DRIVER={x};Database=/a b" << "u" << "DRIVER={x};Database=/a b" << "u" << true;
+        QTest::newRow("other source") << "zrd" << "zrd" << "zrd2" << "zrd" << false;
+        QTest::newRow("other user") << "zrd" << "ivanov" << "zrd" << "petrov" << false;
+        QTest::newRow("letter case") << "ZRD" << "u" << "zrd" << "u" << false;
+        QTest::newRow("separator moved") << "a/b" << "c" << "a" << "b/c" << false;
+        QTest::newRow("escape moved") << "a%2Fb" << "c" << "a/b" << "c" << false;
+        QTest::newRow("percent form of a user") << "s" << "%41" << "s" << "A" << false;
+        QTest::newRow("empty user") << "s/" << "" << "s" << "/" << false;
+        QTest::newRow("blank and plus") << "a b" << "u" << "a+b" << "u" << false;
+        QTest::newRow("cyrillic") << "архив" << "оператор" << "архив" << "операторы" << false;
+        // clang-format on
+    }
+    void databaseKeys()
+    {
+        QFETCH(QString, source1);
+        QFETCH(QString, user1);
+        QFETCH(QString, source2);
+        QFETCH(QString, user2);
+        QFETCH(bool, same);
+        const QString key1 = databasePasswordKey(source1, user1);
+        const QString key2 = databasePasswordKey(source2, user2);
+        QCOMPARE(key1 == key2, same);
+        QVERIFY2(key1.startsWith("database/password/"), qPrintable(key1));
+        QCOMPARE(key1.count('/'), 3);
+        for (const QChar c : key1)
+            QVERIFY2(c.unicode() > 32 && c.unicode() < 127, qPrintable(key1));
+    }
+
+    // Two pairs that a plain join would give one key keep their own passwords in the store.
+    void databaseKeysStoreApart()
+    {
+        if (noStore())
+            QSKIP("no credential store in this entry");
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        const QString first = databasePasswordKey("tst/" + pid, "u");
+        const QString second = databasePasswordKey("tst", pid + "/u");
+        QCOMPARE(storePassword(first, "first-pw"), PasswordStoreStatus::Ok);
+        QCOMPARE(storePassword(second, "second-pw"), PasswordStoreStatus::Ok);
+        QString a, b;
+        QCOMPARE(readStoredPassword(first, a), PasswordStoreStatus::Ok);
+        QCOMPARE(readStoredPassword(second, b), PasswordStoreStatus::Ok);
+        QCOMPARE(a, QString("first-pw"));
+        QCOMPARE(b, QString("second-pw"));
+        storePassword(first, "");
+        storePassword(second, "");
     }
 
     void unreachableStoreFailsSoon()
@@ -68,11 +126,11 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QString error;
-        QCOMPARE(storePassword("s3cret", &error, key, 3000), PasswordStoreStatus::Unavailable);
+        QCOMPARE(storePassword(key, "s3cret", &error, 3000), PasswordStoreStatus::Unavailable);
         QVERIFY(!error.isEmpty());
         QVERIFY(!error.contains("s3cret"));
         QString back = "unchanged";
-        QCOMPARE(readStoredPassword(back, &error, key, 3000), PasswordStoreStatus::Unavailable);
+        QCOMPARE(readStoredPassword(key, back, &error, 3000), PasswordStoreStatus::Unavailable);
         QCOMPARE(back, QString("unchanged"));
         QVERIFY(clock.elapsed() < 7000);
     }

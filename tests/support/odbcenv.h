@@ -86,6 +86,9 @@ public:
     // ("pmt_<hint>_<pid>_<n>"), returns its name (empty on failure). Dropped by the destructor.
     QString createPostgresDatabase(const QString &hint = QStringLiteral("t"), QString *error = nullptr);
     bool dropPostgresDatabase(const QString &name, QString *error = nullptr);
+    // Runs one statement on the server's "postgres" database as the administrator (a role, a
+    // grant); false with the driver's text in *error when it fails.
+    bool adminExec(const QString &statement, QString *error);
 
     // Adds and opens a QODBC connection; on failure the connection is removed again and
     // *error gets the driver's text.
@@ -97,7 +100,6 @@ public:
 
 private:
     bool writeIni(Scope scope);
-    bool adminExec(const QString &statement, QString *error);
 
     QTemporaryDir m_dir;
     QString m_error;

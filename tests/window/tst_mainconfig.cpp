@@ -28,6 +28,12 @@ class TestMainConfig : public QObject
         return QStringLiteral("<missing>");
     }
     static QColor swatch(QWidget *w) { return w->palette().color(QPalette::Active, QPalette::Window); }
+    // The store's key of a program directory's password; writeIni names "no-such-source".
+    static QString keyOf(const QString &user = QStringLiteral("zrd"),
+                         const QString &odbc = QStringLiteral("no-such-source"))
+    {
+        return databasePasswordKey(odbc, user);
+    }
 
 private slots:
     void initTestCase()
@@ -38,8 +44,10 @@ private slots:
     static bool noStore() { return qEnvironmentVariableIsSet("PM_EXPECT_NO_STORE"); }
     void init()
     {
-        if (!noStore())
-            QCOMPARE(storePassword(QString()), PasswordStoreStatus::Ok);
+        if (noStore())
+            return;
+        for (const QString &user : {QStringLiteral("zrd"), QStringLiteral("u")})
+            QCOMPARE(storePassword(keyOf(user), QString()), PasswordStoreStatus::Ok);
     }
 
     void firstStartDefaults()
@@ -271,7 +279,7 @@ private slots:
         if (key == "password") {
             QCOMPARE(iniValue(pd.ini(), "password"), QString());
             QString stored;
-            QCOMPARE(readStoredPassword(stored), PasswordStoreStatus::Ok);
+            QCOMPARE(readStoredPassword(keyOf(), stored), PasswordStoreStatus::Ok);
             QCOMPARE(stored, expected);
         }
     }
@@ -301,7 +309,7 @@ private slots:
         QCOMPARE(iniValue(pd.ini(), "password"), QString());
         QVERIFY(!readFileBytes(pd.path("Perimonitor.log")).contains(secret.toUtf8()));
         QString stored;
-        QCOMPARE(readStoredPassword(stored), PasswordStoreStatus::Ok);
+        QCOMPARE(readStoredPassword(keyOf(), stored), PasswordStoreStatus::Ok);
         QCOMPARE(stored, secret);
         std::unique_ptr<Mainu> w(new Mainu);
         QCOMPARE(w->mainSettings.password, secret);
@@ -330,7 +338,7 @@ private slots:
         QCOMPARE(iniValue(pd.ini(), "password"), QString());
         QCOMPARE(iniValue(pd.ini(), "user"), QString("u"));
         QString stored;
-        QCOMPARE(readStoredPassword(stored), PasswordStoreStatus::Ok);
+        QCOMPARE(readStoredPassword(keyOf("u"), stored), PasswordStoreStatus::Ok);
         QCOMPARE(stored, QString("old-plain-pw"));
         std::unique_ptr<Mainu> w(new Mainu);
         QCOMPARE(w->mainSettings.password, QString("old-plain-pw"));
@@ -432,6 +440,145 @@ private slots:
         w->writeDatabaseConfig();
         QCOMPARE(iniValue(pd.ini(), "password"), QString());
         QVERIFY(!readFileBytes(pd.ini()).contains("new-pw"));
+    }
+
+    // Relative report and log names in the ini are the program directory's files, whatever the
+    // current directory is when the program starts; the ini keeps the log name as written.
+    // "@" stands for the program directory, "#" for another absolute folder.
+    void relativePaths_data()
+    {
+        QTest::addColumn<QString>("logSetting");
+        QTest::addColumn<QString>("htmlSetting");
+        QTest::addColumn<QString>("logFile");
+        QTest::addColumn<QString>("htmlFile");
+        // clang-format off
+        QTest::newRow("plain names") << "x.log" << "report.htm" << "@x.log" << "@report.htm";
+        QTest::newRow("sub-folders") << "logs/x.log" << "rep/r.htm" << "@logs/x.log" << "@rep/r.htm";
+        QTest::newRow("dot folder") << "./x.log" << "./r.htm" << "@./x.log" << "@./r.htm";
+        QTest::newRow("cyrillic") << "журнал.log" << "отчёт.htm" << "@журнал.log" << "@отчёт.htm";
+        QTest::newRow("absolute") << "#abs.log" << "#abs.htm" << "#abs.log" << "#abs.htm";
+        // clang-format on
+    }
+    void relativePaths()
+    {
+        QFETCH(QString, logSetting);
+        QFETCH(QString, htmlSetting);
+        QFETCH(QString, logFile);
+        QFETCH(QString, htmlFile);
+        ProgramDir pd;
+        QTemporaryDir elsewhere, other;
+        QVERIFY(elsewhere.isValid() && other.isValid());
+        QVERIFY(QDir().mkpath(pd.path("logs")) && QDir().mkpath(pd.path("rep")));
+        auto place = [&](QString text) {
+            if (text.startsWith('@'))
+                return pd.path(text.mid(1));
+            if (text.startsWith('#'))
+                return other.filePath(text.mid(1));
+            return text;
+        };
+        logSetting = place(logSetting);
+        logFile = place(logFile);
+        htmlSetting = place(htmlSetting);
+        htmlFile = place(htmlFile);
+        QVERIFY(pd.writeIni("crhtml=true\nlogfile=" + cp1251->fromUnicode(logSetting)
+                            + "\nhtmlfile=" + cp1251->fromUnicode(htmlSetting) + "\n"));
+
+        // Started from another directory, which is made current again however the test ends.
+        struct CurrentDir
+        {
+            const QString before = QDir::currentPath();
+            ~CurrentDir() { QDir::setCurrent(before); }
+        } restore;
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        QString reportPath;
+        bool reported = false;
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            reportPath = w->mainSettings.htmlFile;
+            // The first refresh fails at once; its report follows.
+            reported = QTest::qWaitFor([&] { return QFile::exists(htmlFile); }, 15000);
+            QCOMPARE(w->ui->logfile->text(), logSetting);
+        }
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(reportPath, htmlFile);
+        QVERIFY(reported);
+        const QString log = QString::fromUtf8(readFileBytes(logFile));
+        QVERIFY2(log.contains("Perimonitor started#") && log.contains("Perimonitor closed#"),
+                 qPrintable(logFile));
+        QVERIFY(cp1251->toUnicode(readFileBytes(pd.ini())).contains("logfile=" + logSetting + "\n"));
+    }
+
+    // A program directory's password belongs to its data source and user: a directory that
+    // names another pair starts without it and keeps its own, one that names the same pair
+    // shares it. A plain password of an older file moves under its own pair's key.
+    void passwordPerSourceAndUser_data()
+    {
+        QTest::addColumn<QString>("odbc1");
+        QTest::addColumn<QString>("user1");
+        QTest::addColumn<QString>("odbc2");
+        QTest::addColumn<QString>("user2");
+        QTest::addColumn<bool>("legacy");
+        QTest::addColumn<bool>("shared");
+        // clang-format off
+        QTest::newRow("same source and user") << "pm_a" << "ivanov" << "pm_a" << "ivanov" << false << true;
+        QTest::newRow("other source") << "pm_a" << "ivanov" << "pm_b" << "ivanov" << false << false;
+        QTest::newRow("other user") << "pm_a" << "ivanov" << "pm_a" << "petrov" << false << false;
+        QTest::newRow("separator inside a name") << "pm/a" << "b" << "pm" << "a/b" << false << false;
+        QTest::newRow("legacy, same pair") << "pm_a" << "ivanov" << "pm_a" << "ivanov" << true << true;
+        QTest::newRow("legacy, other source") << "pm_a" << "ivanov" << "pm_b" << "ivanov" << true << false;
+        // clang-format on
+    }
+    void passwordPerSourceAndUser()
+    {
+        if (noStore())
+            QSKIP("no credential store in this entry");
+        QFETCH(QString, odbc1);
+        QFETCH(QString, user1);
+        QFETCH(QString, odbc2);
+        QFETCH(QString, user2);
+        QFETCH(bool, legacy);
+        QFETCH(bool, shared);
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        odbc1 += pid;
+        odbc2 += pid;
+        const QString firstPw = "first-pw-" + pid, secondPw = "second-pw-" + pid;
+        QCOMPARE(storePassword(keyOf(user1, odbc1), QString()), PasswordStoreStatus::Ok);
+        QCOMPARE(storePassword(keyOf(user2, odbc2), QString()), PasswordStoreStatus::Ok);
+
+        ProgramDir first;
+        QVERIFY(first.writeIni(
+            QByteArray(), "user=" + user1.toUtf8() + (legacy ? "\npassword=" + firstPw.toUtf8() : "") + "\n",
+            odbc1.toUtf8()));
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            if (!legacy) {
+                w->mainSettings.password = firstPw;
+                w->writeDatabaseConfig();
+            }
+        }
+        QCOMPARE(iniValue(first.ini(), "password"), QString());
+
+        ProgramDir second;
+        QVERIFY(second.writeIni(QByteArray(), "user=" + user2.toUtf8() + "\n", odbc2.toUtf8()));
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(w->mainSettings.password, shared ? firstPw : QString());
+            w->mainSettings.password = secondPw;
+            w->writeDatabaseConfig();
+        }
+
+        first.makeCurrent();
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(w->mainSettings.password, shared ? secondPw : firstPw);
+        }
+        second.makeCurrent();
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(w->mainSettings.password, secondPw);
+        }
+        storePassword(keyOf(user1, odbc1), QString());
+        storePassword(keyOf(user2, odbc2), QString());
     }
 
     void htmlPath_data()

@@ -61,7 +61,8 @@ private slots:
         QVERIFY(locker.waitForStarted());
 
         ProgramDir pd;
-        QCOMPARE(storePassword(OdbcTestEnv::pgPassword()), PasswordStoreStatus::Ok);
+        const QString key = databasePasswordKey("pmhang", OdbcTestEnv::pgUser());
+        QCOMPARE(storePassword(key, OdbcTestEnv::pgPassword()), PasswordStoreStatus::Ok);
         QVERIFY(writeFileBytes(pd.ini(), "[database]\nodbc=pmhang\nuser=" + OdbcTestEnv::pgUser().toUtf8()
                                              + "\n[global]\nautoupd=33\n"));
         MessageRecorder shown;
@@ -106,7 +107,7 @@ private slots:
         // The settings were saved all the same.
         QVERIFY(readFileBytes(pd.ini()).contains("autoupd=33"));
         QVERIFY(readFileBytes(pd.ini()).contains("winstate="));
-        storePassword(QString());
+        storePassword(key, QString());
     }
 };
 

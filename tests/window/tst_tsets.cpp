@@ -15,6 +15,7 @@
 
 #include <qt5keychain/keychain.h>
 
+#include "passwordstore.h"
 #include "trayfixture.h"
 #include "tsets.h"
 
@@ -41,12 +42,12 @@ QString iniValue(const QString &path, const QString &group, const QString &key)
     return QStringLiteral("<missing>");
 }
 
-// The password under the program's key in the credential store; "<none>" when there is none.
-QString storedPassword()
+// The password stored for a data source and user; "<none>" when there is none.
+QString storedPassword(const QString &source, const QString &user)
 {
     QKeychain::ReadPasswordJob job(QStringLiteral("Perimonitor"));
     job.setAutoDelete(false);
-    job.setKey(QStringLiteral("database/password"));
+    job.setKey(databasePasswordKey(source, user));
     QEventLoop loop;
     QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
     job.start();
@@ -224,7 +225,9 @@ private slots:
         child<QLineEdit>(dialog, "psw")->setText(password);
         child<QCheckBox>(dialog, "min_tray")->setChecked(true);
         child<QCheckBox>(dialog, "crhtml")->setChecked(true);
+        // A drive letter makes no absolute path here: the name is the program directory's.
         child<QLineEdit>(dialog, "htmlfile")->setText(QStringLiteral("D:\\отчёты\\zrd.htm"));
+        const QString saved = fixture.program.path(QStringLiteral("D:/отчёты/zrd.htm"));
         child<QPushButton>(dialog, "pushButton")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
@@ -234,20 +237,20 @@ private slots:
         QCOMPARE(s.password, password);
         QVERIFY(s.min_tray);
         QVERIFY(s.crhtml);
-        QCOMPARE(s.htmlFile, QStringLiteral("D:/отчёты/zrd.htm"));
-        QCOMPARE(s.htmlBase, QStringLiteral("D:/отчёты/zrd"));
+        QCOMPARE(s.htmlFile, saved);
+        QCOMPARE(s.htmlBase, fixture.program.path(QStringLiteral("D:/отчёты/zrd")));
 
         QCOMPARE(iniValue(ini(), "database", "odbc"), QStringLiteral("Main"));
         QCOMPARE(iniValue(ini(), "database", "user"), QStringLiteral("оператор"));
         QCOMPARE(iniValue(ini(), "database", "password"), QString());
         QCOMPARE(iniValue(ini(), "global", "min_tray"), QStringLiteral("true"));
         QCOMPARE(iniValue(ini(), "global", "crhtml"), QStringLiteral("true"));
-        QCOMPARE(iniValue(ini(), "global", "htmlfile"), QStringLiteral("D:/отчёты/zrd.htm"));
+        QCOMPARE(iniValue(ini(), "global", "htmlfile"), saved);
         const QByteArray bytes = readFileBytes(ini());
         QVERIFY(!bytes.contains(password.toUtf8()));
         QVERIFY(!bytes.contains(QTextCodec::codecForName("windows-1251")->fromUnicode(password)));
         QVERIFY(!bytes.contains("secret"));
-        QCOMPARE(storedPassword(), password);
+        QCOMPARE(storedPassword(QStringLiteral("Main"), QStringLiteral("оператор")), password);
 
         // Reopened, the dialog shows what OK saved.
         tsets again(window);
@@ -257,7 +260,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(again, "psw")->echoMode(), QLineEdit::Password);
         QVERIFY(child<QCheckBox>(again, "min_tray")->isChecked());
         QVERIFY(child<QCheckBox>(again, "crhtml")->isChecked());
-        QCOMPARE(child<QLineEdit>(again, "htmlfile")->text(), QStringLiteral("D:/отчёты/zrd.htm"));
+        QCOMPARE(child<QLineEdit>(again, "htmlfile")->text(), saved);
     }
 
     // Отмена after editing changes neither the window nor the file nor the store.
@@ -271,7 +274,7 @@ private slots:
             child<QPushButton>(first, "pushButton")->click();
         }
         const QByteArray before = readFileBytes(ini());
-        QCOMPARE(storedPassword(), QStringLiteral("kept-pw"));
+        QCOMPARE(storedPassword(QStringLiteral("Archive"), QStringLiteral("zrd")), QStringLiteral("kept-pw"));
 
         tsets dialog(window);
         child<QComboBox>(dialog, "odbcs")->setCurrentIndex(2);
@@ -291,7 +294,7 @@ private slots:
         QVERIFY(s.crhtml);
         QCOMPARE(s.htmlFile, QStringLiteral("/keep/r.htm"));
         QCOMPARE(readFileBytes(ini()), before);
-        QCOMPARE(storedPassword(), QStringLiteral("kept-pw"));
+        QCOMPARE(storedPassword(QStringLiteral("Archive"), QStringLiteral("zrd")), QStringLiteral("kept-pw"));
 
         tsets again(window);
         QCOMPARE(child<QLineEdit>(again, "usr")->text(), QStringLiteral("zrd"));
@@ -330,8 +333,9 @@ private slots:
         child<QLineEdit>(dialog, "htmlfile")->setText(QStringLiteral("C:\\new\\r.html"));
         child<QPushButton>(dialog, "pushButton")->click();
         QVERIFY(!window->mainSettings.crhtml);
-        QCOMPARE(window->mainSettings.htmlFile, QStringLiteral("C:/new/r.html"));
-        QCOMPARE(iniValue(ini(), "global", "htmlfile"), QStringLiteral("C:/new/r.html"));
+        QCOMPARE(window->mainSettings.htmlFile, fixture.program.path(QStringLiteral("C:/new/r.html")));
+        QCOMPARE(iniValue(ini(), "global", "htmlfile"),
+                 fixture.program.path(QStringLiteral("C:/new/r.html")));
         QCOMPARE(iniValue(ini(), "global", "crhtml"), QStringLiteral("false"));
     }
 
@@ -384,6 +388,97 @@ private slots:
         QCOMPARE(child<QLineEdit>(dialog, "htmlfile")->text(),
                  accept ? chosen : QStringLiteral("/old/r.htm"));
         QCOMPARE(window->mainSettings.htmlFile, QStringLiteral("/old/r.htm"));
+    }
+
+    // A relative report name typed in the dialog is the program directory's file, as it is when
+    // read from the ini; an absolute one stays as typed.
+    void relativeReportName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        // clang-format off
+        QTest::newRow("name") << "r.htm" << "@r.htm";
+        QTest::newRow("sub-folder, backslash") << "rep\\r.htm" << "@rep/r.htm";
+        QTest::newRow("absolute") << "/srv/rep/r.htm" << "/srv/rep/r.htm";
+        QTest::newRow("absolute, backslashes") << "\\srv\\r.htm" << "/srv/r.htm";
+        QTest::newRow("empty") << "" << "";
+        // clang-format on
+    }
+    void relativeReportName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        if (saved.startsWith('@'))
+            saved = fixture.program.path(saved.mid(1));
+        setSources({}, {});
+        setSaved(QString(), QString(), QString(), false, true, QStringLiteral("/old/r.htm"));
+        tsets dialog(window);
+        child<QLineEdit>(dialog, "htmlfile")->setText(typed);
+        child<QPushButton>(dialog, "pushButton")->click();
+        QCOMPARE(window->mainSettings.htmlFile, saved);
+        QCOMPARE(iniValue(ini(), "global", "htmlfile"), saved);
+    }
+
+    // Enter typed in a field presses no button: the file chooser does not open and the dialog
+    // neither accepts nor rejects, whether Выбрать is enabled or not.
+    void enterPressesNoButton_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("reportOn");
+        QTest::addColumn<int>("key");
+        // clang-format off
+        QTest::newRow("password, report on, Return") << "psw" << true << int(Qt::Key_Return);
+        QTest::newRow("password, report on, keypad Enter") << "psw" << true << int(Qt::Key_Enter);
+        QTest::newRow("password, report off") << "psw" << false << int(Qt::Key_Return);
+        QTest::newRow("user, report on") << "usr" << true << int(Qt::Key_Return);
+        QTest::newRow("file name, report on") << "htmlfile" << true << int(Qt::Key_Return);
+        // clang-format on
+    }
+    void enterPressesNoButton()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, reportOn);
+        QFETCH(int, key);
+        setSources({"Archive"}, {});
+        setSaved(QStringLiteral("Archive"), QStringLiteral("zrd"), QStringLiteral("kept"), false, reportOn,
+                 QStringLiteral("/keep/r.htm"));
+        const QByteArray before = readFileBytes(ini());
+
+        tsets dialog(window);
+        QLineEdit *edit = child<QLineEdit>(dialog, field.toLatin1().constData());
+        QString chooserTitle;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                chooserTitle = chooser->windowTitle();
+                chooser->reject();
+            }
+        });
+        poll.start(20);
+        bool stillOpen = false;
+        QString passwordAfter;
+        QStringList defaults;
+        QTimer::singleShot(0, &dialog, [&] {
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("x"));
+            QTest::keyClick(edit, Qt::Key(key));
+            QTest::qWait(200);
+            stillOpen = dialog.isVisible();
+            passwordAfter = window->mainSettings.password;
+            for (QPushButton *b : dialog.findChildren<QPushButton *>())
+                if (b->isDefault())
+                    defaults << b->objectName();
+            child<QPushButton>(dialog, "pushButton_2")->click();
+        });
+        const int result = dialog.exec();
+        poll.stop();
+        QCOMPARE(chooserTitle, QString());
+        QVERIFY(stillOpen);
+        QCOMPARE(defaults, QStringList());
+        QCOMPARE(passwordAfter, QStringLiteral("kept"));
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(edit->text().endsWith('x'), true);
+        QCOMPARE(readFileBytes(ini()), before);
     }
 
     void languageChangeSetsTexts()
