@@ -162,12 +162,16 @@ int main(int argc, char **argv)
     Mainu w;
     QElapsedTimer wait;
     wait.start();
-    while ((w.thread->isRunning() || w.thread->busy) && wait.elapsed() < 20000) {
+    // The first refresh (it fails: no such data source) and the report of its error page.
+    while ((w.thread->isRunning() || w.thread->busy || w.reportRunner->isRunning())
+           && wait.elapsed() < 20000) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
     QCoreApplication::processEvents();
     w.tabPages->setCurrentPage(1);
+    // A new tree, as a refresh makes it.
+    ++w.treeGeneration;
     w.stations = bigResult();
     w.dbError = false;
 
@@ -276,7 +280,8 @@ int main(int argc, char **argv)
         floorTimes << ms(t);
     }
     if (QDir(reportDir).entryList(QDir::Files) != names) {
-        std::fprintf(stderr, "the report left other files than its pages\n");
+        std::fprintf(stderr, "the report left other files than its pages: %s\n",
+                     qPrintable(QDir(reportDir).entryList(QDir::Files).join(' ').right(300)));
         return 1;
     }
     const double reportBest = *std::min_element(reportTimes.begin(), reportTimes.end());

@@ -75,15 +75,21 @@ public:
         discard();
         this->target = target;
         static const QString process = QString::number(QCoreApplication::applicationPid());
+        // Unbuffered: a page goes to the file in one write, and the thousands of pages a report
+        // holds until its renames keep no buffer each.
+        file.reset(new QFile);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            file.setFileName(target + QLatin1Char('.') + process + QLatin1Char('-')
-                             + QString::number(++counter) + QStringLiteral(".tmp"));
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
+            file->setFileName(target + QLatin1Char('.') + process + QLatin1Char('-')
+                              + QString::number(++counter) + QStringLiteral(".tmp"));
+            if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text
+                           | QIODevice::Unbuffered)) {
+                temporary = file->fileName();
                 return true;
-            if (!file.exists())
+            }
+            if (!file->exists())
                 break; // not a name taken by another file: nothing can be made here
         }
-        file.setFileName(QString());
+        file.reset();
         return false;
     }
 
@@ -91,38 +97,39 @@ public:
     // they could not be written whole: the temporary file is then gone.
     bool write(const QByteArray &bytes)
     {
-        if (!file.isOpen()
-            && (file.fileName().isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)))
-            return fail();
-        bool ok = file.write(bytes) == bytes.size() && file.flush();
+        if (temporary.isEmpty())
+            return false;
+        if (!file) {
+            file.reset(new QFile(temporary));
+            if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text
+                            | QIODevice::Unbuffered))
+                return fail();
+        }
+        bool ok = file->write(bytes) == bytes.size();
 #ifndef Q_OS_WIN
         // A page that replaces another keeps the old page's permissions. (Qt's permission
         // calls ask the file system several times by name; this is asked once per page.)
         struct stat old, fresh;
         if (ok && ::stat(QFile::encodeName(target).constData(), &old) == 0
-            && ::fstat(file.handle(), &fresh) == 0 && (old.st_mode & 07777) != (fresh.st_mode & 07777))
-            ::fchmod(file.handle(), old.st_mode & 07777);
+            && ::fstat(file->handle(), &fresh) == 0 && (old.st_mode & 07777) != (fresh.st_mode & 07777))
+            ::fchmod(file->handle(), old.st_mode & 07777);
 #endif
-        file.close();
-        if (!ok || file.error() != QFileDevice::NoError)
-            return fail();
-        return true;
+        file->close();
+        ok = ok && file->error() == QFileDevice::NoError;
+        file.reset();
+        return ok || fail();
     }
 
     // Puts the written page in place at to. False when the rename failed: the temporary file is
     // then gone and the old page stays.
     bool commit(const QString &to)
     {
-        if (file.isOpen() || file.fileName().isEmpty() || !replaceFile(file.fileName(), to))
+        if (file || temporary.isEmpty() || !replaceFile(temporary, to))
             return fail();
-        file.setFileName(QString());
+        temporary.clear();
         return true;
     }
 
-    bool isWritten() const
-    {
-        return !file.isOpen() && !file.fileName().isEmpty();
-    }
     const QString &place() const
     {
         return target;
@@ -130,11 +137,10 @@ public:
 
     void discard()
     {
-        if (file.isOpen())
-            file.close();
-        if (!file.fileName().isEmpty())
-            file.remove();
-        file.setFileName(QString());
+        file.reset();
+        if (!temporary.isEmpty())
+            QFile::remove(temporary);
+        temporary.clear();
     }
 
 private:
@@ -146,7 +152,8 @@ private:
 
     static inline std::atomic<int> counter{0};
     QString target;
-    QFile file;
+    QString temporary;           // the temporary file while it exists
+    std::unique_ptr<QFile> file; // while it is open
 };
 
 // What the pages of one report share: the options, the fixed texts, and the texts that many
@@ -370,14 +377,6 @@ struct ListedChannel
     const ChannelEntry *channel;
 };
 
-// The page's bytes through an encoder of this report's own: a codec object is shared by every
-// thread, its encoders are not.
-QByteArray encoded(QTextCodec *codec, const QString &text)
-{
-    const std::unique_ptr<QTextEncoder> encoder(codec->makeEncoder(QTextCodec::IgnoreHeader));
-    return encoder->fromUnicode(text);
-}
-
 // One report: every page to its temporary file first, then one burst of renames, the main
 // page last.
 class Report
@@ -386,7 +385,7 @@ public:
     Report(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
            const ReportOptions &options, ReportControl *control)
         : stations(stations), dbError(dbError), errorText(errorText), options(options), control(control),
-          codec(pageCodec(options)), pages(options),
+          encoder(pageCodec(options)->makeEncoder(QTextCodec::IgnoreHeader)), pages(options),
           columns(options.mainColumns < 1 ? 1 : options.mainColumns)
     {
     }
@@ -405,7 +404,7 @@ private:
     bool writeMain(const QString &text)
     {
         waitBeforeWrite(main.place());
-        return main.write(encoded(codec, text));
+        return main.write(encoder->fromUnicode(text));
     }
     ReportOutcome putInPlace(QVector<int> &numbers);
 
@@ -414,7 +413,9 @@ private:
     const QString &errorText;
     const ReportOptions &options;
     ReportControl *const control;
-    QTextCodec *const codec;
+    // The pages' bytes come from an encoder of this report's own: a codec object is shared by
+    // every thread, its encoders are not (and one made per page costs a converter per page).
+    const std::unique_ptr<QTextEncoder> encoder;
     PageWriter pages;
     const int columns;
     PageFile main;
@@ -534,7 +535,7 @@ ReportOutcome Report::write()
             page.resize(0);
             pages.append(page, *c.sta, *c.lcode, *c.channel, channelGapText(*c.channel));
             waitBeforeWrite(file->place());
-            if (!file->write(encoded(codec, page)))
+            if (!file->write(encoder->fromUnicode(page)))
                 continue;
             numbers[position] = next++;
             written.push_back(std::move(file));
