@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class QThread;
+class QThreadPool;
 
 struct ReportInput
 {
@@ -44,7 +44,7 @@ enum class ReportClose {
     Abandoned,    // it answered neither: left running, cut off from the runner
 };
 
-// Runs one job at a time on a thread of its own.
+// Runs one job at a time on a thread of its own, the same thread for every job.
 class ReportRunner : public QObject
 {
     Q_OBJECT
@@ -70,12 +70,13 @@ public:
     std::function<void(const QString &place)> beforeRename;
 
 signals:
-    // A job ended; delivered in the runner's thread once its thread has ended.
+    // A job ended; delivered queued in the runner's thread.
     void finished(const ReportResult &result);
 
 private:
     struct Job;
-    void takeResult();
+    void takeResult(Job *ended);
+    void release();
     std::shared_ptr<Job> job;
-    QThread *thread = nullptr;
+    QThreadPool *pool = nullptr; // one thread
 };
