@@ -1,8 +1,10 @@
 // The refresh cycle as a user lives through it: the real main window (shown, offscreen) over
 // the SQLite ODBC driver on a generated archive of 3000 channels with 8 checks each in the
 // period, the report on, the tree page current, the full view. From a click on the refresh
-// button until the report's main page is in place, it measures the time taken and the largest
-// lateness of a 10 ms timer of the GUI thread: how long the window stops answering at most.
+// button until the report's main page is in place, it measures the time taken, the report's
+// wall time from the refresh's end to its main page in place, and the largest gap between two
+// turns of the GUI thread's event loop: the longest time a posted event waits for delivery (an
+// event posted again as soon as it arrives), that is how long the window stops answering at most.
 //
 //   bench_cycle [cycles, default 5]
 //
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
@@ -27,6 +30,7 @@
 #include "odbcenv.h"
 #include "programdir.h"
 #include "startup.h"
+#include "reportjob.h"
 #include "ui_mainu.h"
 
 namespace {
@@ -36,8 +40,50 @@ const int channelCount = 3000;
 struct Cycle
 {
     double refreshMs = 0;
-    double stallMs = 0;
+    double reportMs = 0; // from the refresh's end to the main page in place
+    double gapMs = 0;
+    double gapFromRefreshEndMs = 0; // where the largest gap began, from the refresh's end
     bool ok = false;
+};
+
+// An event that posts itself again as soon as it is delivered, and keeps the longest wait.
+class TurnProbe : public QObject
+{
+public:
+    double longestMs = 0;
+    double longestEndedAt = 0; // on clock
+    const QElapsedTimer *clock = nullptr;
+    void start()
+    {
+        running = true;
+        post();
+    }
+    void stop() { running = false; }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != type)
+            return QObject::event(e);
+        const double waited = sincePost.nsecsElapsed() / 1e6;
+        if (waited > longestMs) {
+            longestMs = waited;
+            longestEndedAt = clock ? clock->nsecsElapsed() / 1e6 : 0;
+        }
+        if (running)
+            post();
+        return true;
+    }
+
+private:
+    void post()
+    {
+        sincePost.start();
+        QCoreApplication::postEvent(this, new QEvent(type));
+    }
+    static inline const QEvent::Type type = QEvent::Type(QEvent::User + 19);
+    QElapsedTimer sincePost;
+    bool running = false;
 };
 
 // Idle: no refresh runs, its end has reached the window and the report is in place.
@@ -51,32 +97,41 @@ Cycle runCycle(Mainu &w)
 {
     Cycle c;
     QEventLoop loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(10);
-    QElapsedTimer sinceTick, total;
+    TurnProbe probe;
+    QElapsedTimer total;
+    double refreshEnd = -1;
     bool clicked = false;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        c.stallMs = std::max(c.stallMs, sinceTick.nsecsElapsed() / 1e6 - 10.0);
-        sinceTick.restart();
-        if (clicked && reportInPlace(w)) {
-            c.refreshMs = total.nsecsElapsed() / 1e6;
-            c.ok = true;
-            loop.quit();
-        } else if (total.elapsed() > 120000) {
-            loop.quit();
-        }
-    });
+    // Queued after the window's own end of the refresh.
+    const QMetaObject::Connection ended = QObject::connect(w.thread, &QThread::finished, &loop,
+                                                           [&] { refreshEnd = total.nsecsElapsed() / 1e6; });
+    // The report's end reaches the window through the runner's signal; this follows it.
+    const QMetaObject::Connection reported = QObject::connect(
+        w.reportRunner, &ReportRunner::finished, &loop, [&] {
+            if (clicked && refreshEnd >= 0 && reportInPlace(w)) {
+                c.refreshMs = total.nsecsElapsed() / 1e6;
+                c.reportMs = c.refreshMs - refreshEnd;
+                c.ok = true;
+                loop.quit();
+            }
+        });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(120000);
     total.start();
-    sinceTick.start();
-    tick.start();
+    probe.clock = &total;
+    probe.start();
     QTimer::singleShot(0, &loop, [&] {
         total.restart();
         clicked = true;
         w.ui->updnow->click();
     });
     loop.exec();
-    tick.stop();
+    probe.stop();
+    QObject::disconnect(ended);
+    QObject::disconnect(reported);
+    c.gapMs = probe.longestMs;
+    c.gapFromRefreshEndMs = probe.longestEndedAt - probe.longestMs - refreshEnd;
     return c;
 }
 
@@ -133,7 +188,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    QVector<double> times, stalls;
+    QVector<double> times, gaps, reports;
     QString rounds;
     for (int i = 0; i < cycles; ++i) {
         const Cycle c = runCycle(w);
@@ -142,8 +197,13 @@ int main(int argc, char **argv)
             return 1;
         }
         times << c.refreshMs;
-        stalls << c.stallMs;
-        rounds += QStringLiteral("  %1/%2").arg(c.refreshMs, 0, 'f', 1).arg(c.stallMs, 0, 'f', 1);
+        gaps << c.gapMs;
+        reports << c.reportMs;
+        rounds += QStringLiteral("  %1/%2/%3@%4")
+                      .arg(c.refreshMs, 0, 'f', 1)
+                      .arg(c.reportMs, 0, 'f', 1)
+                      .arg(c.gapMs, 0, 'f', 1)
+                      .arg(c.gapFromRefreshEndMs, 0, 'f', 0);
         // A short pause, as between two refreshes.
         QElapsedTimer pause;
         pause.start();
@@ -156,9 +216,12 @@ int main(int argc, char **argv)
         "bench_cycle: main window (offscreen) over SQLite ODBC, %d channels, %d checks read, full view, "
         "report on, tree page current; median of %d cycles\n",
         size.channels, size.checks, cycles);
-    std::printf("cycle %d channels: refresh %.1f ms  largest stall %.1f ms  (target <= 120)\n", channelCount,
-                median(times), median(stalls));
-    std::printf("cycles (refresh/largest stall, ms):%s\n", qPrintable(rounds));
+    std::printf("cycle %d channels: click to main page %.1f ms  refresh end to main page %.1f ms  largest "
+                "event-loop gap %.1f ms (median), %.1f ms (worst cycle)  (target <= 120)\n",
+                channelCount, median(times), median(reports), median(gaps),
+                *std::max_element(gaps.begin(), gaps.end()));
+    std::printf("cycles (click to main page/refresh end to main page/largest gap, ms):%s\n",
+                qPrintable(rounds));
     std::fflush(stdout);
     return QFile::exists(report) ? 0 : 1;
 }

@@ -3,8 +3,9 @@
 //   tree   - the same items with the same texts, made by the same text routines and inserted
 //            the same way, but without colours; for comparison also the bare widget work
 //            (the finished texts handed in, nothing computed);
-//   report - plain writes of the same bytes to the same number of files, each to a temporary
-//            name and then renamed over the old file, as the report puts its pages in place.
+//   report - the report's job, from writeHtml to its main page in place, against plain writes
+//            of the same bytes to the same number of files, each to a temporary name and then
+//            renamed over the old file, as the report puts its pages in place.
 // Each figure is the best of several rounds; the report's line also gives the median ratio.
 //
 //   bench_views [rounds, default 5] [folder: keeps the last report and a listing of the tree]
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -94,11 +96,21 @@ void writeReplacing(const QString &path, const QByteArray &bytes)
     replaceFile(temporary, path);
 }
 
+// writeHtml as the window calls it, then the event loop until its job has ended: the report's
+// wall time from its start to the main page in place.
+bool writeHtmlAndWait(Mainu &w)
+{
+    w.writeHtml();
+    while (w.reportRunner->isRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return w.htmlOk;
+}
+
 // Writes the report once (the pages the first round finds in place) and lists its files.
 QStringList reportFiles(Mainu &w, const QString &reportDir)
 {
     w.htmlOk = false;
-    w.writeHtml();
+    writeHtmlAndWait(w);
     return QDir(reportDir).entryList(QDir::Files);
 }
 
@@ -150,12 +162,16 @@ int main(int argc, char **argv)
     Mainu w;
     QElapsedTimer wait;
     wait.start();
-    while ((w.thread->isRunning() || w.thread->busy) && wait.elapsed() < 20000) {
+    // The first refresh (it fails: no such data source) and the report of its error page.
+    while ((w.thread->isRunning() || w.thread->busy || w.reportRunner->isRunning())
+           && wait.elapsed() < 20000) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
     QCoreApplication::processEvents();
     w.tabPages->setCurrentPage(1);
+    // A new tree, as a refresh makes it.
+    ++w.treeGeneration;
     w.stations = bigResult();
     w.dbError = false;
 
@@ -253,7 +269,10 @@ int main(int argc, char **argv)
         w.htmlOk = false;
         QElapsedTimer t;
         t.start();
-        w.writeHtml();
+        if (!writeHtmlAndWait(w)) {
+            std::fprintf(stderr, "the report was not written\n");
+            return 1;
+        }
         reportTimes << ms(t);
         t.restart();
         for (int i = 0; i < names.size(); ++i)
@@ -261,7 +280,8 @@ int main(int argc, char **argv)
         floorTimes << ms(t);
     }
     if (QDir(reportDir).entryList(QDir::Files) != names) {
-        std::fprintf(stderr, "the report left other files than its pages\n");
+        std::fprintf(stderr, "the report left other files than its pages: %s\n",
+                     qPrintable(QDir(reportDir).entryList(QDir::Files).join(' ').right(300)));
         return 1;
     }
     const double reportBest = *std::min_element(reportTimes.begin(), reportTimes.end());
@@ -278,12 +298,12 @@ int main(int argc, char **argv)
         treeBest, bareFloor, treeBest / bareFloor);
     std::printf("report %d files, %lld bytes\n", int(names.size()), static_cast<long long>(total));
     std::printf(
-        "report writeHtml %.1f ms  plain writes %.1f ms  ratio %.2f  (target <= 1.5; plain writes: the same "
+        "report job %.1f ms  plain writes %.1f ms  ratio %.2f  (target <= 1.5; plain writes: the same "
         "bytes, each file to a temporary name, then renamed over the old file; median ratio %.2f)\n",
         reportBest, floorBest, reportBest / floorBest, median(reportTimes) / median(floorTimes));
     QString each;
     for (int r = 0; r < rounds; ++r)
         each += QStringLiteral("  %1/%2").arg(reportTimes.at(r), 0, 'f', 1).arg(floorTimes.at(r), 0, 'f', 1);
-    std::printf("report rounds (writeHtml/plain writes, ms):%s\n", qPrintable(each));
+    std::printf("report rounds (job/plain writes, ms):%s\n", qPrintable(each));
     return 0;
 }

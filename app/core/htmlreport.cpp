@@ -4,15 +4,24 @@
 #include "formatsettings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTextCodec>
 #include <QUrl>
 
+#include <atomic>
 #include <limits>
+#include <memory>
+#include <vector>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 #endif
 
@@ -48,65 +57,103 @@ QTextCodec *pageCodec(const ReportOptions &options)
     return QTextCodec::codecForName("windows-1251");
 }
 
-// One page: written to a temporary file beside its place, then put in place by one rename,
-// so that a reader finds the old page or the new one, whole. Nothing is flushed to disk.
+// A page's bytes in a temporary file beside its place, named after the place and the writing
+// process ("<place>.<pid>-<n>.tmp"); put in place later by one rename over the old page, so
+// that a reader finds the old page or the new one, whole. Nothing is flushed to disk. The file
+// is removed unless it was put in place.
 class PageFile
 {
 public:
-    explicit PageFile(const QString &path) : target(path) {}
+    PageFile() = default;
     ~PageFile() { discard(); }
+    PageFile(const PageFile &) = delete;
+    PageFile &operator=(const PageFile &) = delete;
 
-    // Creates the temporary file. False when none can be made there.
-    bool open()
+    // Creates the temporary file for target. False when none can be made there.
+    bool open(const QString &target)
     {
+        discard();
+        this->target = target;
         static const QString process = QString::number(QCoreApplication::applicationPid());
+        // Unbuffered: a page goes to the file in one write, and the thousands of pages a report
+        // holds until its renames keep no buffer each.
+        file.reset(new QFile);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            file.setFileName(target + QLatin1Char('.') + process + QLatin1Char('-')
-                             + QString::number(++counter) + QStringLiteral(".tmp"));
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
+            file->setFileName(target + QLatin1Char('.') + process + QLatin1Char('-')
+                              + QString::number(++counter) + QStringLiteral(".tmp"));
+            if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text
+                           | QIODevice::Unbuffered)) {
+                temporary = file->fileName();
                 return true;
-            if (!file.exists())
+            }
+            if (!file->exists())
                 break; // not a name taken by another file: nothing can be made here
         }
-        file.setFileName(QString());
+        file.reset();
         return false;
     }
 
-    // Writes the page's bytes and puts the page in place. False when it could not be written
-    // or put in place: the temporary file is gone and the old page stays.
-    bool commit(const QByteArray &bytes)
+    // Writes the page's bytes (over what an earlier call wrote) and closes the file. False when
+    // they could not be written whole: the temporary file is then gone.
+    bool write(const QByteArray &bytes)
     {
-        bool ok = file.write(bytes) == bytes.size() && file.flush();
+        if (temporary.isEmpty())
+            return false;
+        if (!file) {
+            file.reset(new QFile(temporary));
+            if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text
+                            | QIODevice::Unbuffered))
+                return fail();
+        }
+        bool ok = file->write(bytes) == bytes.size();
 #ifndef Q_OS_WIN
         // A page that replaces another keeps the old page's permissions. (Qt's permission
         // calls ask the file system several times by name; this is asked once per page.)
         struct stat old, fresh;
         if (ok && ::stat(QFile::encodeName(target).constData(), &old) == 0
-            && ::fstat(file.handle(), &fresh) == 0 && (old.st_mode & 07777) != (fresh.st_mode & 07777))
-            ::fchmod(file.handle(), old.st_mode & 07777);
+            && ::fstat(file->handle(), &fresh) == 0 && (old.st_mode & 07777) != (fresh.st_mode & 07777))
+            ::fchmod(file->handle(), old.st_mode & 07777);
 #endif
-        file.close();
-        ok = ok && file.error() == QFileDevice::NoError && replaceFile(file.fileName(), target);
-        if (ok)
-            file.setFileName(QString());
-        else
-            discard();
-        return ok;
+        file->close();
+        ok = ok && file->error() == QFileDevice::NoError;
+        file.reset();
+        return ok || fail();
+    }
+
+    // Puts the written page in place at to. False when the rename failed: the temporary file is
+    // then gone and the old page stays.
+    bool commit(const QString &to)
+    {
+        if (file || temporary.isEmpty() || !replaceFile(temporary, to))
+            return fail();
+        temporary.clear();
+        return true;
+    }
+
+    const QString &place() const
+    {
+        return target;
+    }
+
+    void discard()
+    {
+        file.reset();
+        if (!temporary.isEmpty())
+            QFile::remove(temporary);
+        temporary.clear();
     }
 
 private:
-    void discard()
+    bool fail()
     {
-        if (file.isOpen())
-            file.close();
-        if (!file.fileName().isEmpty())
-            file.remove();
-        file.setFileName(QString());
+        discard();
+        return false;
     }
 
-    static inline int counter = 0;
+    static inline std::atomic<int> counter{0};
     QString target;
-    QFile file;
+    QString temporary;           // the temporary file while it exists
+    std::unique_ptr<QFile> file; // while it is open
 };
 
 // What the pages of one report share: the options, the fixed texts, and the texts that many
@@ -330,71 +377,55 @@ struct ListedChannel
     const ChannelEntry *channel;
 };
 
-} // namespace
-
-// The report being written: its own copy of the tree and the options, the main page's temporary
-// file, and where the walk over the main grid stands.
-struct ReportWriter::State
+// One report: every page to its temporary file first, then one burst of renames, the main
+// page last.
+class Report
 {
-    State(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
-          const ReportOptions &options)
-        : stations(stations), dbError(dbError), errorText(errorText), options(options),
-          codec(pageCodec(this->options)), main(this->options.htmlFile), pages(this->options),
-          columns(this->options.mainColumns < 1 ? 1 : this->options.mainColumns)
+public:
+    Report(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+           const ReportOptions &options, ReportControl *control)
+        : stations(stations), dbError(dbError), errorText(errorText), options(options), control(control),
+          encoder(pageCodec(options)->makeEncoder(QTextCodec::IgnoreHeader)), pages(options),
+          columns(options.mainColumns < 1 ? 1 : options.mainColumns)
     {
     }
 
-    void begin();
-    void writeCell();
-    void finish();
+    ReportOutcome write();
 
-    const QVector<StationEntry> stations;
+private:
+    bool cancelled() const { return control && control->cancelled; }
+    void waitBeforeWrite(const QString &place) const
+    {
+        if (control && control->beforeWrite)
+            control->beforeWrite(place);
+    }
+    void listChannels();
+    QString mainPageText(const QVector<int> &numbers);
+    bool writeMain(const QString &text)
+    {
+        waitBeforeWrite(main.place());
+        return main.write(encoder->fromUnicode(text));
+    }
+    ReportOutcome putInPlace(QVector<int> &numbers);
+
+    const QVector<StationEntry> &stations;
     const bool dbError;
-    const QString errorText;
-    const ReportOptions options;
-    QTextCodec *const codec;
-    PageFile main;
+    const QString &errorText;
+    const ReportOptions &options;
+    ReportControl *const control;
+    // The pages' bytes come from an encoder of this report's own: a codec object is shared by
+    // every thread, its encoders are not (and one made per page costs a converter per page).
+    const std::unique_ptr<QTextEncoder> encoder;
     PageWriter pages;
     const int columns;
-
-    bool begun = false;
-    bool finished = false;
-    bool succeeded = false;
-    QString text; // the main page so far
+    PageFile main;
     QVector<ListedChannel> listed;
-    QVector<int> order;
-    int position = 0; // the next position of the main grid
-    int cells = 0;
-    int pageNumber = 0;
-    QString page;
+    QVector<int> order;                             // the listed channel at each cell
+    std::vector<std::unique_ptr<PageFile>> written; // the channel pages written, in cell order
 };
 
-// Opens the main page's temporary file (without it nothing is written), writes the error page
-// after a failed refresh, or lists the channels and starts the main page's text.
-void ReportWriter::State::begin()
+void Report::listChannels()
 {
-    begun = true;
-    if (!main.open()) {
-        finished = true;
-        return;
-    }
-    if (dbError) {
-        succeeded = main.commit(codec->fromUnicode(errorPageText(errorText, options)));
-        finished = true;
-        return;
-    }
-
-    text = mainPageHead(options);
-    text += QStringLiteral("Статистика данных волновых форм (ODBC: ") + options.odbc.toHtmlEscaped()
-            + QLatin1Char(')');
-    if (!stations.isEmpty() && !stations.at(0).locations.isEmpty()
-        && !stations.at(0).locations.at(0).channels.isEmpty()) {
-        const ChannelEntry &firstChannel = stations.at(0).locations.at(0).channels.at(0);
-        text += QStringLiteral("<br>за период от ") + pages.dateTime(firstChannel.periodStart)
-                + QStringLiteral(" до ") + pages.dateTime(firstChannel.periodEnd);
-    }
-    text += QStringLiteral("<br><br>\n") + QString::fromUtf8(tableStart);
-
     for (int i = 0; i < stations.size(); ++i) {
         const StationEntry &st = stations.at(i);
         for (int j = 0; j < st.locations.size(); ++j) {
@@ -409,58 +440,59 @@ void ReportWriter::State::begin()
     order = columnMajorOrder(listed.size(), columns);
 }
 
-// The main grid's cell at the current position, with its channel's page.
-void ReportWriter::State::writeCell()
+// The main page; numbers holds the page number of each cell, -1 for a cell without a page.
+QString Report::mainPageText(const QVector<int> &numbers)
 {
-    const ListedChannel &c = listed.at(order.at(position++));
-    const ChannelEntry &channel = *c.channel;
-    const QString gap = channelGapText(channel);
-    ++cells;
-    text += cells == 1 ? QLatin1String("<tr>\n") : QLatin1String("<td>&nbsp;&nbsp;</td>\n");
-    text += QLatin1String("<td");
-    if (!channel.checks.isEmpty()) {
-        text += QLatin1String(" bgcolor=");
-        text += pages.colorName(
-            channelViewColor(options.colors, channel.checks, options.view, options.choice).background);
+    QString text = mainPageHead(options);
+    text += QStringLiteral("Статистика данных волновых форм (ODBC: ") + options.odbc.toHtmlEscaped()
+            + QLatin1Char(')');
+    if (!stations.isEmpty() && !stations.at(0).locations.isEmpty()
+        && !stations.at(0).locations.at(0).channels.isEmpty()) {
+        const ChannelEntry &firstChannel = stations.at(0).locations.at(0).channels.at(0);
+        text += QStringLiteral("<br>за период от ") + pages.dateTime(firstChannel.periodStart)
+                + QStringLiteral(" до ") + pages.dateTime(firstChannel.periodEnd);
+    }
+    text += QStringLiteral("<br><br>\n") + QString::fromUtf8(tableStart);
+
+    int cells = 0;
+    for (int position = 0; position < listed.size(); ++position) {
+        const ListedChannel &c = listed.at(order.at(position));
+        const ChannelEntry &channel = *c.channel;
+        const QString gap = channelGapText(channel);
+        ++cells;
+        text += cells == 1 ? QLatin1String("<tr>\n") : QLatin1String("<td>&nbsp;&nbsp;</td>\n");
+        text += QLatin1String("<td");
+        if (!channel.checks.isEmpty()) {
+            text += QLatin1String(" bgcolor=");
+            text += pages.colorName(
+                channelViewColor(options.colors, channel.checks, options.view, options.choice).background);
+        }
+        text += QLatin1String(">&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>");
+        text += c.sta->toHtmlEscaped();
+        text += QLatin1String("&nbsp;:</td>\n<td>");
+        text += channel.chan.toHtmlEscaped();
+        text += QLatin1String("&nbsp;:</td>\n<td>");
+        text += locationText(*c.lcode).toHtmlEscaped();
+        text += QLatin1String("</td>\n<td>");
+        if (numbers.at(position) >= 0) {
+            text += QLatin1String("<a href=\"");
+            // Pages lie beside the main page and are linked by their file name alone.
+            text += QLatin1String(QUrl::toPercentEncoding(
+                QFileInfo(channelPagePath(options.htmlBase, numbers.at(position))).fileName()));
+            text += QLatin1String("\">");
+            text += gap;
+            text += QLatin1String("</a>");
+        } else {
+            text += gap;
+        }
+        text += QLatin1String("</td>\n");
+        if (cells == columns) {
+            text += QLatin1String("</tr>\n");
+            cells = 0;
+        }
     }
 
-    bool linked = false;
-    const QString pagePath = channelPagePath(options.htmlBase, pageNumber);
-    PageFile file(pagePath);
-    if (file.open()) {
-        page.resize(0);
-        pages.append(page, *c.sta, *c.lcode, channel, gap);
-        linked = file.commit(codec->fromUnicode(page));
-    }
-
-    text += QLatin1String(">&nbsp;&nbsp;&nbsp;&nbsp;</td>\n<td><b>");
-    text += c.sta->toHtmlEscaped();
-    text += QLatin1String("&nbsp;:</td>\n<td>");
-    text += channel.chan.toHtmlEscaped();
-    text += QLatin1String("&nbsp;:</td>\n<td>");
-    text += locationText(*c.lcode).toHtmlEscaped();
-    text += QLatin1String("</td>\n<td>");
-    if (linked) {
-        text += QLatin1String("<a href=\"");
-        // Pages lie beside the main page and are linked by their file name alone.
-        text += QLatin1String(QUrl::toPercentEncoding(QFileInfo(pagePath).fileName()));
-        text += QLatin1String("\">");
-        text += gap;
-        text += QLatin1String("</a>");
-        ++pageNumber;
-    } else {
-        text += gap;
-    }
-    text += QLatin1String("</td>\n");
-    if (cells == columns) {
-        text += QLatin1String("</tr>\n");
-        cells = 0;
-    }
-}
-
-// Pads the last row and puts the main page in place.
-void ReportWriter::State::finish()
-{
+    // Pads the last row.
     const int rest = listed.size() % columns;
     if (rest != 0) {
         for (int p = rest; p < columns; ++p) {
@@ -474,57 +506,151 @@ void ReportWriter::State::finish()
         }
     }
     text += QStringLiteral("</table>") + pageFooter(options);
-    succeeded = main.commit(codec->fromUnicode(text));
-    finished = true;
+    return text;
 }
 
-ReportWriter::ReportWriter(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
-                           const ReportOptions &options)
-    : d(new State(stations, dbError, errorText, options))
+ReportOutcome Report::write()
 {
-}
+    removeStaleTemporaryFiles(options);
+    // Without the main page's temporary file nothing is written.
+    if (!main.open(options.htmlFile))
+        return ReportOutcome::MainPageFailed;
 
-ReportWriter::~ReportWriter() = default;
-
-bool ReportWriter::writeSome(const QDeadlineTimer &deadline)
-{
-    if (!d->begun) {
-        d->begin();
-        if (d->finished || deadline.hasExpired())
-            return d->finished;
+    QVector<int> numbers; // page number of each cell
+    if (dbError) {
+        if (!writeMain(errorPageText(errorText, options)))
+            return ReportOutcome::MainPageFailed;
+    } else {
+        listChannels();
+        numbers.fill(-1, listed.size());
+        QString page;
+        int next = 0;
+        for (int position = 0; position < listed.size(); ++position) {
+            if (cancelled())
+                return ReportOutcome::Cancelled;
+            const ListedChannel &c = listed.at(order.at(position));
+            auto file = std::make_unique<PageFile>();
+            if (!file->open(channelPagePath(options.htmlBase, next)))
+                continue; // no link, the number passes to the next channel
+            page.resize(0);
+            pages.append(page, *c.sta, *c.lcode, *c.channel, channelGapText(*c.channel));
+            waitBeforeWrite(file->place());
+            if (!file->write(encoder->fromUnicode(page)))
+                continue;
+            numbers[position] = next++;
+            written.push_back(std::move(file));
+        }
+        if (cancelled())
+            return ReportOutcome::Cancelled;
+        if (!writeMain(mainPageText(numbers)))
+            return ReportOutcome::MainPageFailed;
     }
-    while (!d->finished) {
-        if (d->position < d->listed.size())
-            d->writeCell();
-        else
-            d->finish();
-        if (deadline.hasExpired())
-            break;
+    if (cancelled())
+        return ReportOutcome::Cancelled;
+    return putInPlace(numbers);
+}
+
+// The burst of renames: the channel pages in cell order, then the main page. A channel page that
+// cannot be renamed gets no link and passes its number on, as one that cannot be opened; the
+// main page is then made again with the links as they came out.
+ReportOutcome Report::putInPlace(QVector<int> &numbers)
+{
+    if (control)
+        control->burst = true;
+    const auto stopped = [this] { return control && control->burstStopped; };
+    const auto waitBeforeRename = [this](const QString &place) {
+        if (control && control->beforeRename)
+            control->beforeRename(place);
+    };
+    bool renumbered = false;
+    int next = 0;
+    std::size_t w = 0;
+    for (int position = 0; position < numbers.size(); ++position) {
+        if (numbers.at(position) < 0)
+            continue;
+        if (stopped())
+            return ReportOutcome::BurstStopped;
+        const QString place = channelPagePath(options.htmlBase, next);
+        waitBeforeRename(place);
+        if (written.at(w++)->commit(place)) {
+            renumbered = renumbered || numbers.at(position) != next;
+            numbers[position] = next++;
+        } else {
+            numbers[position] = -1;
+            renumbered = true;
+        }
     }
-    return d->finished;
+    if (renumbered && !writeMain(mainPageText(numbers)))
+        return ReportOutcome::MainPageFailed;
+    if (stopped())
+        return ReportOutcome::BurstStopped;
+    waitBeforeRename(options.htmlFile);
+    return main.commit(options.htmlFile) ? ReportOutcome::Written : ReportOutcome::MainPageFailed;
 }
 
-bool ReportWriter::isFor(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
-                         const ReportOptions &options) const
+// The process that wrote a temporary file, from its name "<place>.<pid>-<n>.tmp"; 0 when the
+// name is not of that pattern or its place is not a page of the report.
+qint64 writerOfTemporaryFile(const QString &name, const QString &mainName, const QString &baseName)
 {
-    return stations.constData() == d->stations.constData() && stations.size() == d->stations.size()
-           && dbError == d->dbError && errorText == d->errorText && options == d->options;
+    static const QRegularExpression pattern(QStringLiteral("^(.*)\\.([0-9]+)-[0-9]+\\.tmp$"));
+    const QRegularExpressionMatch m = pattern.match(name);
+    if (!m.hasMatch())
+        return 0;
+    const QString place = m.captured(1);
+    const bool page = place == mainName
+                      || (place.startsWith(baseName) && place.endsWith(QLatin1String(".htm"))
+                          && place.size() > baseName.size() + 4);
+    return page ? m.captured(2).toLongLong() : 0;
 }
 
-bool ReportWriter::isFinished() const
+} // namespace
+
+bool processRuns(qint64 pid)
 {
-    return d->finished;
+    if (pid <= 0)
+        return false;
+    if (pid == QCoreApplication::applicationPid())
+        return true;
+#ifdef Q_OS_WIN
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!process)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return runs;
+#else
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#endif
 }
 
-bool ReportWriter::succeeded() const
+int removeStaleTemporaryFiles(const ReportOptions &options)
 {
-    return d->succeeded;
+    const QFileInfo mainInfo(options.htmlFile);
+    const QString mainName = mainInfo.fileName();
+    const QString baseName = QFileInfo(options.htmlBase).fileName();
+    QDir folder = mainInfo.absoluteDir();
+    int removed = 0;
+    const QStringList candidates = folder.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : candidates) {
+        const qint64 pid = writerOfTemporaryFile(name, mainName, baseName);
+        if (pid > 0 && !processRuns(pid) && folder.remove(name))
+            ++removed;
+    }
+    return removed;
+}
+
+ReportOutcome writeReportPages(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+                               const ReportOptions &options, ReportControl *control)
+{
+    Report report(stations, dbError, errorText, options, control);
+    const ReportOutcome outcome = report.write();
+    if (control)
+        control->burst = false;
+    return outcome;
 }
 
 bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
                  const ReportOptions &options)
 {
-    ReportWriter writer(stations, dbError, errorText, options);
-    writer.writeSome(QDeadlineTimer(QDeadlineTimer::Forever));
-    return writer.succeeded();
+    return writeReportPages(stations, dbError, errorText, options) == ReportOutcome::Written;
 }

@@ -7,11 +7,11 @@
 #include "resulttree.h"
 #include "viewrules.h"
 
-#include <QDeadlineTimer>
 #include <QString>
 #include <QVector>
 
-#include <memory>
+#include <atomic>
+#include <functional>
 
 class QTextCodec;
 
@@ -59,41 +59,44 @@ QString channelPageText(const QString &sta, const QString &lcode, const ChannelE
 // File name of channel page number n.
 QString channelPagePath(const QString &htmlBase, int number);
 
-// Writes the report: the error page when dbError is set, otherwise the channel pages and
-// then the main page. Every page is written to a temporary file in its folder and put in
-// place by one rename over the old page, so a reader never sees a page half written; nothing
-// is flushed to disk page by page. Returns false when the main page could not be written or
-// put in place (the old one then stays); a channel page that cannot be gets no link and its
-// number passes to the next channel. No temporary file is left behind.
+// How far the writing of a report went.
+enum class ReportOutcome {
+    Written,        // every page in place, the main page last
+    MainPageFailed, // the main page could not be written or put in place; the old one stays
+    Cancelled,      // stopped before its renames: the old report is whole
+    BurstStopped,   // stopped between two renames: the old main page stays
+};
+
+// What reaches a report while another thread writes it. The two stops are cooperative: cancel
+// is looked at between two pages until the renames begin, stopBurst between two renames.
+struct ReportControl
+{
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> burstStopped{false};
+    std::atomic<bool> burst{false}; // the renames have begun
+    // Called on the writing thread before a page's bytes are written and before a page is
+    // renamed into place, with the page's place (slow storage can be made to wait there).
+    std::function<void(const QString &place)> beforeWrite;
+    std::function<void(const QString &place)> beforeRename;
+};
+
+// Writes the report: the error page when dbError is set, otherwise the channel pages and the
+// main page. Every page goes to a temporary file in the report's folder first
+// ("<page>.<pid>-<n>.tmp"); then one burst of renames puts them in place over the old pages,
+// the main page last, so that a report stopped, failed or killed before the burst leaves the
+// old report whole. Nothing is flushed to disk page by page. A channel page that cannot be
+// written or renamed gets no link and its number passes to the next channel; when the main
+// page cannot be, the old one stays. No temporary file of its own is left behind. It starts by
+// removing the temporary files of the report's pattern whose writing process no longer runs.
+ReportOutcome writeReportPages(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+                               const ReportOptions &options, ReportControl *control = nullptr);
+// The same, true when the report was written.
 bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
                  const ReportOptions &options);
 
-// The same report written a few pages at a time, so that the caller's event loop can run between
-// the parts. The writer works on its own copy of the tree and the options. Pages are put in place
-// one by one as above, the main page last; a writer dropped before it has finished leaves the
-// pages it has put in place and the old main page, and no temporary file.
-class ReportWriter
-{
-public:
-    ReportWriter(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
-                 const ReportOptions &options);
-    ~ReportWriter();
-    ReportWriter(const ReportWriter &) = delete;
-    ReportWriter &operator=(const ReportWriter &) = delete;
+// Removes the temporary files of the report's pages (the main page's and those of htmlBase)
+// in its folder whose writing process no longer runs; gives their number.
+int removeStaleTemporaryFiles(const ReportOptions &options);
 
-    // Writes pages until the report is finished or the deadline has passed, at least one step
-    // (the start, a page, or the main page) a call. True once the report is finished (written,
-    // or given up when the main page could not be made).
-    bool writeSome(const QDeadlineTimer &deadline);
-    // The report is made of this input: the same tree (shared, not merely equal), error state
-    // and options.
-    bool isFor(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
-               const ReportOptions &options) const;
-    bool isFinished() const;
-    // The main page is in place.
-    bool succeeded() const;
-
-private:
-    struct State;
-    std::unique_ptr<State> d;
-};
+// The process of that id runs (this one does).
+bool processRuns(qint64 pid);

@@ -63,10 +63,8 @@ Mainu::Mainu(QWidget *parent) : QMainWindow(parent, Qt::WindowFlags()), ui(new U
     connect(autoUpdateTimer, &QTimer::timeout, this, &Mainu::mtimeout);
     logTimer = new QTimer(this);
     connect(logTimer, &QTimer::timeout, this, &Mainu::mtimeout2);
-    htmlTimer = new QTimer(this);
-    htmlTimer->setSingleShot(true);
-    htmlTimer->setInterval(0);
-    connect(htmlTimer, &QTimer::timeout, this, [this] { writeHtmlSlice(htmlSliceMs); });
+    reportRunner = new ReportRunner(this);
+    connect(reportRunner, &ReportRunner::finished, this, &Mainu::reportFinished);
 
     connect(ui->gv, &QGraphicsView_m::updated, this, &Mainu::scupdated);
 
@@ -106,9 +104,11 @@ Mainu::~Mainu()
     // What the worker sent before it ended (its last log lines, its finished()) is handled
     // now, while the window is whole.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    // A report still due (the last refresh's, or one half written) is written before the end.
-    if (workerEnded)
-        finishHtmlReport();
+    // A report being written gets its time (and its renames as much again); one that cannot
+    // finish in it is stopped with the old report whole.
+    finishReportAtClose();
+    delete reportRunner;
+    reportRunner = nullptr;
 
     if (workerEnded) {
         delete thread;

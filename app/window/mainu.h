@@ -16,6 +16,7 @@
 #include "commandline.h"
 #include "dbthread.h"
 #include "htmlreport.h"
+#include "reportjob.h"
 #include "resulttree.h"
 
 class QAction;
@@ -113,16 +114,19 @@ public:
     // Graph view.
     void drawGraph(bool keepScene);
 
-    // HTML report: writeHtml writes it whole; writeHtmlSlice goes on with the report of
-    // refreshViews for about budgetMs (the whole rest when negative) and has htmlTimer call it
-    // again until the report is finished; finishHtmlReport writes a report still due at once.
+    // HTML report: writeHtml starts a job on the report thread from the current input, unless
+    // one runs (then the running job's end brings one follow-up when its input is no longer
+    // current); reportFinished takes a job's result and sets htmlOk when its input is still
+    // current. treeGeneration counts the trees: every refresh start makes a new one. At close a
+    // running job gets reportCloseWaitMs, and its renames as much again.
     void writeHtml();
     ReportOptions reportOptions();
-    void writeHtmlSlice(qint64 budgetMs);
-    void finishHtmlReport();
-    std::unique_ptr<ReportWriter> htmlWriter;
-    QTimer *htmlTimer = nullptr;
-    qint64 htmlSliceMs = 20;
+    ReportInput reportInput();
+    void reportFinished(const ReportResult &result);
+    void finishReportAtClose();
+    ReportRunner *reportRunner = nullptr;
+    quint64 treeGeneration = 0;
+    int reportCloseWaitMs = 10000;
 
     // Log list and log file.
     void addLogLine(const QString &line, Qt::GlobalColor colour, bool bold);

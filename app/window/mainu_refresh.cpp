@@ -37,6 +37,8 @@ void Mainu::startRefresh()
     thread->user = mainSettings.user;
     thread->password = mainSettings.password;
 
+    // The worker replaces the tree: a report of the old one is no longer current.
+    ++treeGeneration;
     thread->busy = true;
     thread->start(QThread::InheritPriority);
 }
@@ -81,14 +83,8 @@ void Mainu::refreshViews(bool keepScene)
     if (!dbError)
         drawGraph(keepScene);
     fillTree();
-    // The report follows once the event loop has run again (input, painting and the timers due
-    // first), and is written in slices with the event loop running between them, so that the
-    // window answers between a large tree or graph and a large report and during the report.
-    // A zero timer, not a queued call: the event loop delivers a queued call before the timers
-    // that fell due meanwhile. A refresh that starts in between owns the tree: the report then
-    // waits for that refresh's end.
-    if (mainSettings.crhtml && !htmlOk)
-        htmlTimer->start();
+    // The report is written on its own thread; this only starts its job.
+    writeHtml();
 }
 
 void Mainu::restartAutoUpdate()

@@ -1,14 +1,21 @@
-// The HTML report of the main window: its options come from the widgets, its pages from
-// the result tree. writeHtml writes it whole; after a refresh or a change of the views the
-// report is written in slices from a zero timer, so that the window answers between them.
+// The HTML report of the main window: its options come from the widgets, its pages from the
+// result tree. writeHtml starts a job that writes the report on the report thread; the window
+// takes its result and starts one follow-up when the tree or the options changed meanwhile.
 #include "appglobals.h"
 #include "choices.h"
 #include "htmlreport.h"
 #include "mainu.h"
 #include "mainu_views.h"
+#include "reportjob.h"
 #include "ui_mainu.h"
 
-#include <QTimer>
+namespace {
+const char *const reportCancelledText =
+    "Отчёт HTML не был записан за 10 секунд и был прерван, прежний отчёт оставлен.";
+const char *const reportBurstStoppedText =
+    "Замена страниц отчёта HTML не завершилась за 10 секунд и была прервана.";
+const char *const reportAbandonedText = "Поток записи отчёта HTML не ответил и был оставлен.";
+} // namespace
 
 ReportOptions Mainu::reportOptions()
 {
@@ -30,44 +37,59 @@ ReportOptions Mainu::reportOptions()
     return options;
 }
 
+ReportInput Mainu::reportInput()
+{
+    return ReportInput{stations, dbError, errorText, reportOptions(), treeGeneration};
+}
+
 void Mainu::writeHtml()
 {
-    if (!started || !mainSettings.crhtml || htmlOk)
+    if (!started || !mainSettings.crhtml || htmlOk || !reportRunner)
         return;
-    // A report in slices is overtaken by this whole one.
-    htmlWriter.reset();
-    if (writeReport(stations, dbError, errorText, reportOptions()))
-        htmlOk = true;
-}
-
-void Mainu::writeHtmlSlice(qint64 budgetMs)
-{
-    // The tree belongs to a running refresh: the report waits for that refresh's end.
-    if (!started || !mainSettings.crhtml || htmlOk || !thread || thread->busy) {
-        htmlWriter.reset();
+    // The tree belongs to a running refresh: its end brings the report.
+    if (!thread || thread->busy)
+        return;
+    if (const ReportInput *running = reportRunner->runningInput()) {
+        // A job that has begun runs to its end, and its end brings the one follow-up on the
+        // newest input. Changed options make its pages useless: it may stop before its renames.
+        if (running->options != reportOptions())
+            reportRunner->cancel();
         return;
     }
-    // A report begun on another tree or with other options starts again on the current ones.
-    const ReportOptions options = reportOptions();
-    if (htmlWriter && !htmlWriter->isFor(stations, dbError, errorText, options))
-        htmlWriter.reset();
-    if (!htmlWriter)
-        htmlWriter.reset(new ReportWriter(stations, dbError, errorText, options));
-    const QDeadlineTimer deadline = budgetMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
-                                                 : QDeadlineTimer(budgetMs);
-    if (htmlWriter->writeSome(deadline)) {
-        if (htmlWriter->succeeded())
+    reportRunner->start(reportInput());
+}
+
+void Mainu::reportFinished(const ReportResult &result)
+{
+    if (!started || !mainSettings.crhtml || !thread || thread->busy)
+        return;
+    if (sameReportInput(result.input, reportInput())) {
+        if (result.outcome == ReportOutcome::Written)
             htmlOk = true;
-        htmlWriter.reset();
-    } else {
-        htmlTimer->start();
+        return;
     }
+    writeHtml();
 }
 
-void Mainu::finishHtmlReport()
+void Mainu::finishReportAtClose()
 {
-    if (!htmlTimer || !htmlTimer->isActive())
+    if (!reportRunner)
         return;
-    htmlTimer->stop();
-    writeHtmlSlice(-1);
+    const char *warning = nullptr;
+    switch (reportRunner->finishAtClose(reportCloseWaitMs)) {
+    case ReportClose::Cancelled:
+        warning = reportCancelledText;
+        break;
+    case ReportClose::BurstStopped:
+        warning = reportBurstStoppedText;
+        break;
+    case ReportClose::Abandoned:
+        warning = reportAbandonedText;
+        break;
+    case ReportClose::Idle:
+    case ReportClose::Finished:
+        break;
+    }
+    if (warning)
+        logg(QString::fromUtf8(warning), 'w');
 }

@@ -123,10 +123,6 @@ private slots:
     void pagesThatCannotBeWrittenWhole();
     void readerSeesOnlyWholeMainPages();
     void pagesKeepTheirPermissions();
-    void writtenInSteps_data();
-    void writtenInSteps();
-    void writerDroppedHalfWay();
-    void writerKnowsItsInput();
 
 private:
     QStringList files() const
@@ -658,82 +654,6 @@ void tst_htmlreport::pagesKeepTheirPermissions()
     QCOMPARE(mode("rep.htm"), int(fresh.st_mode & 07777));
     QCOMPARE(mode("rep0.htm"), int(fresh.st_mode & 07777));
 #endif
-}
-
-void tst_htmlreport::writtenInSteps_data()
-{
-    QTest::addColumn<bool>("dbError");
-    QTest::addColumn<bool>("onlyNoData");
-    // clang-format off
-    QTest::newRow("report") << false << false;
-    QTest::newRow("only channels without data") << false << true;
-    QTest::newRow("error page") << true << false;
-    // clang-format on
-}
-
-void tst_htmlreport::writtenInSteps()
-{
-    // One page a step gives the same files, byte for byte, as the report written at once; the
-    // main page comes last.
-    QFETCH(bool, dbError);
-    QFETCH(bool, onlyNoData);
-    options.onlyNoData = onlyNoData;
-    QVERIFY(writeReport(smallFixture(), dbError, "failed <here>", options));
-    QHash<QString, QByteArray> whole;
-    for (const QString &name : files())
-        whole.insert(name, readFileBytes(dir.filePath(name)));
-    init();
-    options.onlyNoData = onlyNoData;
-
-    ReportWriter writer(smallFixture(), dbError, "failed <here>", options);
-    int steps = 0;
-    while (!writer.writeSome(QDeadlineTimer(0))) {
-        ++steps;
-        QVERIFY(!QFile::exists(mainFile()));
-        QVERIFY(!writer.isFinished());
-    }
-    QVERIFY(writer.isFinished());
-    QVERIFY(writer.succeeded());
-    QCOMPARE(steps, dbError ? 0 : onlyNoData ? 3 : 4); // the start, then a step for each listed channel
-    QStringList names = files();
-    QCOMPARE(names.size(), whole.size());
-    for (const QString &name : names)
-        QVERIFY2(readFileBytes(dir.filePath(name)) == whole.value(name), qPrintable(name));
-}
-
-void tst_htmlreport::writerDroppedHalfWay()
-{
-    // A writer dropped before its end leaves the old main page and the pages it has put in
-    // place, and no temporary file.
-    QVERIFY(writeFileBytes(mainFile(), "old main page"));
-    {
-        ReportWriter writer(smallFixture(), false, QString(), options);
-        QVERIFY(!writer.writeSome(QDeadlineTimer(0))); // the start: the main page's temporary file
-        QCOMPARE(files().size(), 2);
-        QVERIFY(!writer.writeSome(QDeadlineTimer(0))); // the first channel's page
-        QVERIFY(!writer.succeeded());
-    }
-    QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm"}));
-    QCOMPARE(readFileBytes(mainFile()), QByteArray("old main page"));
-}
-
-void tst_htmlreport::writerKnowsItsInput()
-{
-    const QVector<StationEntry> tree = smallFixture();
-    ReportWriter writer(tree, false, QString(), options);
-    QVERIFY(writer.isFor(tree, false, QString(), options));
-    QVERIFY(!writer.isFor(smallFixture(), false, QString(), options)); // equal, but another refresh's
-    QVERIFY(!writer.isFor(tree, true, QString(), options));
-    QVERIFY(!writer.isFor(tree, false, "error", options));
-    ReportOptions other = options;
-    other.headTags = false;
-    QVERIFY(!writer.isFor(tree, false, QString(), other));
-    other = options;
-    other.colors.gray = Qt::black;
-    QVERIFY(!writer.isFor(tree, false, QString(), other));
-    other = options;
-    other.mainColumns = 3;
-    QVERIFY(!writer.isFor(tree, false, QString(), other));
 }
 
 QTEST_GUILESS_MAIN(tst_htmlreport)

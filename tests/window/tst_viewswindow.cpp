@@ -12,6 +12,9 @@
 #include "viewfixture.h"
 
 #include <QColorDialog>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QThread>
 #include <QFile>
 #include <QFontInfo>
 #include <QTemporaryDir>
@@ -19,6 +22,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -67,12 +72,19 @@ class tst_viewswindow : public QObject
     QTemporaryDir odbcDir;
     ProgramDir dir;
     Mainu *w = nullptr;
+    // What the tests' page hooks share with the report thread; they outlive any job.
+    std::atomic<bool> release{true};
+    std::atomic<int> jobPages{0};
+    std::atomic<int> turns{0};
+    std::atomic<bool> writerIsGuiThread{false};
+    QStringList mainBeforeRename;
     QString mainFile() const { return dir.path("rep.htm"); }
 
     // Puts a result into the window as a finished refresh would, with every view stale.
     void loadResult(const QVector<StationEntry> &stations, bool dbError = false,
                     const QString &error = QString())
     {
+        ++w->treeGeneration; // as a refresh's start makes a new tree
         w->stations = stations;
         w->dbError = dbError;
         w->errorText = error;
@@ -81,10 +93,17 @@ class tst_viewswindow : public QObject
         w->htmlOk = false;
     }
 
-    // A refresh's end with 40 channels, the report then written a page a slice, and the event loop
-    // turned until the first channel page is in place: the report is half written. oldMain, when
-    // given, stands as the main page before.
-    bool halfWayThroughReport(const QByteArray &oldMain = QByteArray());
+    // writeHtml, as refreshViews calls it, then the event loop until no job runs (follow-ups
+    // included); false when the jobs do not end.
+    bool reportWritten()
+    {
+        w->writeHtml();
+        return jobsEnded();
+    }
+    bool jobsEnded()
+    {
+        return QTest::qWaitFor([this] { return !w->reportRunner->isRunning(); }, 20000);
+    }
 
 private slots:
     void initTestCase();
@@ -110,12 +129,12 @@ private slots:
     void reportErrorPage();
     void reportAfterTheOtherViews_data();
     void reportAfterTheOtherViews();
-    void reportWaitsForARefreshStartedMeanwhile();
-    void reportInSlices();
-    void reportStartsAgainOnNewInput_data();
-    void reportStartsAgainOnNewInput();
-    void reportDroppedWhenARefreshStarts();
-    void reportDueAtCloseIsWritten();
+    void reportWrittenWhileTheWindowAnswers();
+    void followUpOnNewInput_data();
+    void followUpOnNewInput();
+    void failedMainPageLeavesReportStale_data();
+    void failedMainPageLeavesReportStale();
+    void closeDuringLongPageWriting();
 };
 
 void tst_viewswindow::initTestCase()
@@ -141,6 +160,12 @@ void tst_viewswindow::cleanupTestCase()
 void tst_viewswindow::init()
 {
     QTRY_VERIFY_WITH_TIMEOUT(!w->thread->isRunning() && !w->thread->busy, 20000);
+    release = true;
+    QVERIFY(jobsEnded());
+    w->reportRunner->beforeWrite = nullptr;
+    w->reportRunner->beforeRename = nullptr;
+    // The report stays off while the widgets are set back, so that their handlers start no job.
+    w->mainSettings.crhtml = false;
     w->ui->viewtype->setCurrentIndex(FullView);
     w->ui->chcolor->setCurrentIndex(YellowWhenMixed);
     w->ui->onlynodata->setChecked(false);
@@ -149,14 +174,13 @@ void tst_viewswindow::init()
     w->ui->clmn2->setValue(1);
     w->ui->updunit->setCurrentIndex(NoAutoUpdate);
     w->tabPages->setCurrentPage(TreePage);
-    w->mainSettings.crhtml = true;
-    w->htmlSliceMs = 20; // the window's own budget; the tests of slices set it to 0
     w->setHtmlFile(mainFile());
     const QColor defaults[] = {QColor("#00FF00"), QColor("#FFFF00"), QColor("#FF0000"), QColor("#00FFFF"),
                                QColor("#C0C0C0")};
     QWidget *swatches[] = {w->ui->c_green, w->ui->c_yellow, w->ui->c_red, w->ui->c_azure, w->ui->c_gray};
     for (int i = 0; i < 5; ++i)
         w->setSwatchColor(swatches[i], defaults[i]);
+    w->mainSettings.crhtml = true;
     QFile::remove(mainFile());
 }
 
@@ -307,7 +331,7 @@ void tst_viewswindow::nothingRedrawnBeforeStart()
 {
     loadResult(fixture());
     w->fillTree();
-    w->writeHtml();
+    QVERIFY(reportWritten());
     w->graphOk = true;
     w->started = 0;
     w->ui->viewtype->setCurrentIndex(LastCheckView);
@@ -388,7 +412,7 @@ void tst_viewswindow::swatchColourReachesEveryView()
     const QColor dark(20, 60, 20);
     loadResult(fixture());
     w->fillTree();
-    w->writeHtml();
+    QVERIFY(reportWritten());
     QVERIFY(w->treeOk && w->htmlOk);
     w->setSwatchColor(green, dark);
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -401,7 +425,7 @@ void tst_viewswindow::swatchColourReachesEveryView()
 
     // Marked stale and drawn again: make sure both views now carry the new colour.
     w->fillTree();
-    w->writeHtml();
+    QVERIFY(reportWritten());
     QTreeWidgetItem *grn = w->ui->treeWidget->topLevelItem(3);
     QCOMPARE(grn->data(0, Qt::BackgroundRole).value<QColor>(), dark);
     QCOMPARE(grn->data(0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
@@ -434,7 +458,7 @@ void tst_viewswindow::colourDialog()
     const QColor chosen(10, 20, 250);
     loadResult(fixture());
     w->fillTree();
-    w->writeHtml();
+    QVERIFY(reportWritten());
     QColor initial;
     bool seen = false;
     QTimer::singleShot(0, [&] {
@@ -496,7 +520,7 @@ void tst_viewswindow::reportFromWidgets()
     w->ui->updunit->setCurrentIndex(MinutesUnit);
     w->mainSettings.odbc = "zrd&co";
     loadResult(fixture());
-    w->writeHtml();
+    QVERIFY(reportWritten());
     QVERIFY(w->htmlOk);
     const QString main = readPage(mainFile());
     QVERIFY2(main.contains("<META HTTP-EQUIV=\"Refresh\" CONTENT=\"900\">"), qPrintable(main));
@@ -510,13 +534,13 @@ void tst_viewswindow::reportFromWidgets()
 
     // Up to date: not written again until something marks it stale.
     QFile::remove(mainFile());
-    w->writeHtml();
+    QVERIFY(reportWritten());
     QVERIFY(!QFile::exists(mainFile()));
     // The head tags switch, through its handler.
     w->ui->updunit->setCurrentIndex(NoAutoUpdate);
     w->ui->htmhead->setChecked(false);
     QVERIFY(!w->htmlOk || QFile::exists(mainFile()));
-    w->writeHtml();
+    QVERIFY(reportWritten());
     const QString bare = readPage(mainFile());
     QVERIFY(bare.startsWith("Статистика данных волновых форм (ODBC: zrd&amp;co)<br>за период от "));
     QVERIFY(!bare.contains("<html>") && !bare.contains("Refresh"));
@@ -526,11 +550,11 @@ void tst_viewswindow::reportSettingsOff()
 {
     loadResult(fixture());
     w->mainSettings.crhtml = false;
-    w->writeHtml();
+    QVERIFY(reportWritten());
     QVERIFY(!w->htmlOk);
     QVERIFY(!QFile::exists(mainFile()));
     w->mainSettings.crhtml = true;
-    w->writeHtml();
+    QVERIFY(reportWritten());
     QVERIFY(w->htmlOk);
     QVERIFY(QFile::exists(mainFile()));
 }
@@ -538,7 +562,7 @@ void tst_viewswindow::reportSettingsOff()
 void tst_viewswindow::reportErrorPage()
 {
     loadResult(fixture(), true, "driver said <no> & left");
-    w->writeHtml();
+    QVERIFY(reportWritten());
     QVERIFY(w->htmlOk);
     const QString main = readPage(mainFile());
     QVERIFY(main.contains("Ошибка при обращении к базе данных<br><br>\ndriver said &lt;no&gt; &amp; left"));
@@ -556,60 +580,31 @@ void tst_viewswindow::reportAfterTheOtherViews_data()
 
 void tst_viewswindow::reportAfterTheOtherViews()
 {
-    // The end of a refresh draws the current view at once and writes the report only once the
-    // event loop has run again, whatever page is current.
+    // The end of a refresh draws the current view at once and starts the report's job, whatever
+    // page is current; the job's end marks the report up to date.
     QFETCH(int, page);
     w->tabPages->setCurrentPage(page);
     loadResult(fixture());
     w->dbthfin();
     QCOMPARE(bool(w->treeOk), page == 1);
     QVERIFY(w->ui->updnow->isEnabled());
+    QVERIFY(w->reportRunner->isRunning());
     QVERIFY(!w->htmlOk);
-    QVERIFY(!QFile::exists(mainFile()));
     QTRY_VERIFY(w->htmlOk);
     QVERIFY(readPage(mainFile()).contains("<td><b>GRN&nbsp;:</td>\n"));
     QVERIFY(QFile::exists(w->mainSettings.htmlBase + "3.htm"));
 }
 
-void tst_viewswindow::reportWaitsForARefreshStartedMeanwhile()
-{
-    // A refresh that starts between the tree and the report owns the result: the report is not
-    // written from it, and follows that refresh's end instead.
-    loadResult(fixture());
-    w->dbthfin();
-    QVERIFY(w->treeOk);
-    w->thread->busy = true; // as a start of the worker sets it
-    QTest::qWait(50);
-    const bool writtenMeanwhile = w->htmlOk || QFile::exists(mainFile());
-    w->thread->busy = false;
-    QVERIFY(!writtenMeanwhile);
-    QVector<StationEntry> other;
-    addChannel(other, "NEW", "00", "BHZ", 0, 0, {check(utc(2026, 12, 14, 10, 0, 0), 1)});
-    loadResult(other);
-    w->dbthfin();
-    QTRY_VERIFY(w->htmlOk);
-    const QString main = readPage(mainFile());
-    QVERIFY2(main.contains("<td><b>NEW&nbsp;:</td>\n") && !main.contains("ARU"), qPrintable(main));
-}
-
 namespace {
 
-// 40 channels of one check each: enough for a report of many slices.
-QVector<StationEntry> manyChannels(const QString &prefix = "S")
+// count channels of one check each: enough for a report of many pages.
+QVector<StationEntry> manyChannels(const QString &prefix, int count = 40)
 {
     QVector<StationEntry> st;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < count; ++i)
         addChannel(st, prefix + QString::number(100 + i), "00", "BHZ", 0, 0,
                    {check(utc(2026, 12, 14, 10, 0, 0), i % 2)});
     return st;
-}
-
-// The event loop once at a time until page exists; false when it never comes.
-bool turnUntilExists(const QString &page)
-{
-    for (int i = 0; i < 10000 && !QFile::exists(page); ++i)
-        QCoreApplication::processEvents();
-    return QFile::exists(page);
 }
 
 // Removes the report's pages that earlier tests left.
@@ -624,113 +619,197 @@ QStringList temporaryFiles(const QString &dir)
     return QDir(dir).entryList({"*.tmp"}, QDir::Files | QDir::Hidden);
 }
 
+ReportResult resultAt(const QSignalSpy &spy, int i)
+{
+    return spy.at(i).at(0).value<ReportResult>();
+}
+
 } // namespace
 
-bool tst_viewswindow::halfWayThroughReport(const QByteArray &oldMain)
+void tst_viewswindow::reportWrittenWhileTheWindowAnswers()
 {
+    // The pages are written on the report's own thread: each page waits until the window's event
+    // loop has turned once more, and the report still completes.
     removePages(dir.path());
-    if (!oldMain.isEmpty() && !writeFileBytes(mainFile(), oldMain))
-        return false;
-    w->htmlSliceMs = 0;
-    loadResult(manyChannels());
-    w->dbthfin();
-    return turnUntilExists(w->mainSettings.htmlBase + "0.htm") && w->htmlWriter;
-}
-
-void tst_viewswindow::reportInSlices()
-{
-    // After a refresh the report is written a page a slice (at the smallest budget), the event
-    // loop running between the slices; the pages are those writeHtml writes at once.
-    removePages(dir.path());
-    w->htmlSliceMs = 0;
-    int turns = 0;
+    turns = 0;
+    writerIsGuiThread = false;
+    QThread *gui = QThread::currentThread();
+    w->reportRunner->beforeWrite = [this, gui](const QString &) {
+        writerIsGuiThread = writerIsGuiThread || QThread::currentThread() == gui;
+        const int seen = turns;
+        QElapsedTimer t;
+        t.start();
+        while (turns == seen && t.elapsed() < 5000)
+            QThread::msleep(1);
+    };
     QTimer ticker;
     ticker.setInterval(0);
-    connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    connect(&ticker, &QTimer::timeout, [this] { ++turns; });
     ticker.start();
-    loadResult(manyChannels());
+    loadResult(manyChannels("S"));
     w->dbthfin();
-    QTRY_VERIFY(w->htmlOk);
+    QTRY_VERIFY_WITH_TIMEOUT(w->htmlOk, 20000);
     ticker.stop();
-    QVERIFY2(turns >= 40, qPrintable(QString::number(turns)));
-    QVERIFY(!w->htmlWriter);
+    QVERIFY(!writerIsGuiThread);
+    QVERIFY2(turns >= 41, qPrintable(QString::number(turns)));
+    QVERIFY(readPage(mainFile()).contains("<td><b>S139&nbsp;:</td>\n"));
+    QVERIFY(readPage(w->mainSettings.htmlBase + "39.htm").contains("S139&nbsp;: BHZ"));
     QVERIFY(temporaryFiles(dir.path()).isEmpty());
-    const QByteArray sliced = readFileBytes(mainFile());
-    const QByteArray lastPage = readFileBytes(w->mainSettings.htmlBase + "39.htm");
-    QVERIFY(sliced.contains("<td><b>S139&nbsp;:</td>\n"));
-
-    w->htmlOk = false;
-    w->writeHtml();
-    QCOMPARE(readFileBytes(mainFile()), sliced);
-    QCOMPARE(readFileBytes(w->mainSettings.htmlBase + "39.htm"), lastPage);
 }
 
-void tst_viewswindow::reportStartsAgainOnNewInput_data()
+void tst_viewswindow::followUpOnNewInput_data()
 {
     QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("firstOutcome"); // of the job that ran during the change
     // clang-format off
-    QTest::newRow("head tags switched off") << "htmhead";
-    QTest::newRow("a new tree") << "tree";
-    QTest::newRow("a swatch colour") << "swatch";
+    QTest::newRow("a refresh (never drops the job)") << "refresh" << int(ReportOutcome::Written);
+    QTest::newRow("main grid columns (marks nothing stale)") << "clmn1" << int(ReportOutcome::Written);
+    QTest::newRow("head tags switched off (cancels)") << "htmhead" << int(ReportOutcome::Cancelled);
+    QTest::newRow("a swatch colour (cancels)") << "swatch" << int(ReportOutcome::Cancelled);
     // clang-format on
 }
 
-void tst_viewswindow::reportStartsAgainOnNewInput()
+void tst_viewswindow::followUpOnNewInput()
 {
-    // A change that makes the report stale while it is being written starts it again: what
-    // ends up in place is the report of the new input.
+    // A change while a job writes its pages: the job runs to its end (or, for changed options,
+    // may stop before its renames), then exactly one follow-up writes the newest input, and only
+    // its end marks the report up to date.
     QFETCH(QString, change);
-    QVERIFY(halfWayThroughReport());
-    QVERIFY(!QFile::exists(mainFile()));
-    if (change == "htmhead") {
+    QFETCH(int, firstOutcome);
+    removePages(dir.path());
+    QVERIFY(writeFileBytes(mainFile(), "old"));
+    release = false;
+    jobPages = 0;
+    mainBeforeRename.clear();
+    w->reportRunner->beforeWrite = [this](const QString &) {
+        ++jobPages;
+        while (!release)
+            QThread::msleep(1);
+    };
+    w->reportRunner->beforeRename = [this](const QString &place) {
+        if (place == mainFile())
+            mainBeforeRename << readPage(mainFile()).left(300);
+    };
+    QSignalSpy ended(w->reportRunner, &ReportRunner::finished);
+    loadResult(manyChannels("S"));
+    w->dbthfin();
+    QTRY_VERIFY(jobPages > 0);
+    const quint64 firstGeneration = w->treeGeneration;
+
+    if (change == "refresh") {
+        // A real refresh; it fails at once (the data source does not exist) and brings the error page.
+        w->ui->updnow->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->thread->isRunning() && !w->thread->busy && w->ui->updnow->isEnabled(),
+                                 20000);
+        QVERIFY(w->dbError);
+    } else if (change == "clmn1") {
+        w->ui->clmn1->setValue(2);
+    } else if (change == "htmhead") {
         w->ui->htmhead->setChecked(false);
-    } else if (change == "tree") {
-        loadResult(manyChannels("N"));
-        w->dbthfin();
     } else {
         w->setSwatchColor(w->ui->c_green, QColor(1, 2, 3));
     }
-    QTRY_VERIFY(w->htmlOk);
+    QVERIFY(w->reportRunner->isRunning());
+    QVERIFY(!w->htmlOk);
+    release = true;
+    QVERIFY(jobsEnded());
+    QTest::qWait(50);
+    QVERIFY(!w->reportRunner->isRunning());
+
+    QCOMPARE(ended.size(), 2);
+    QCOMPARE(int(resultAt(ended, 0).outcome), firstOutcome);
+    QCOMPARE(resultAt(ended, 0).input.generation, firstGeneration);
+    QCOMPARE(int(resultAt(ended, 1).outcome), int(ReportOutcome::Written));
+    QCOMPARE(resultAt(ended, 1).input.generation, w->treeGeneration);
+    QVERIFY(w->htmlOk);
     const QString main = readPage(mainFile());
-    if (change == "htmhead")
-        QVERIFY(!main.contains("<html>"));
-    else
-        QVERIFY(main.startsWith("<html>"));
-    QCOMPARE(main.contains("<td><b>N100&nbsp;:</td>"), change == "tree");
-    QCOMPARE(main.contains("<td><b>S100&nbsp;:</td>"), change != "tree");
-    QCOMPARE(main.contains("bgcolor=#010203"), change == "swatch");
+    if (change == "refresh") {
+        // The first job's report was in place before the error page replaced it.
+        QCOMPARE(mainBeforeRename.size(), 2);
+        QVERIFY2(mainBeforeRename.at(1).contains("Статистика данных волновых форм (ODBC:"),
+                 qPrintable(mainBeforeRename.at(1)));
+        QVERIFY(main.contains("Ошибка при обращении к базе данных"));
+    } else {
+        // A cancelled job put nothing in place: the follow-up met the old main page.
+        QCOMPARE(mainBeforeRename.size(), firstOutcome == int(ReportOutcome::Cancelled) ? 1 : 2);
+        if (firstOutcome == int(ReportOutcome::Cancelled))
+            QCOMPARE(mainBeforeRename.at(0), QString("old"));
+        QCOMPARE(main.contains("<html>"), change != "htmhead");
+        QCOMPARE(main.contains("bgcolor=#010203"), change == "swatch");
+        QCOMPARE(main.count("<tr>\n"), change == "clmn1" ? 20 : 40);
+    }
     QVERIFY(temporaryFiles(dir.path()).isEmpty());
 }
 
-void tst_viewswindow::reportDroppedWhenARefreshStarts()
+void tst_viewswindow::failedMainPageLeavesReportStale_data()
 {
-    // A refresh that starts while the report is being written owns the tree: the report stops
-    // (the old main page stays, no temporary file is left) and follows that refresh's end.
-    QVERIFY(halfWayThroughReport("old"));
-    w->thread->busy = true; // as a start of the worker sets it
-    QTest::qWait(50);
-    const bool dropped = !w->htmlWriter && !w->htmlOk && readFileBytes(mainFile()) == "old"
-                         && temporaryFiles(dir.path()).isEmpty();
-    w->thread->busy = false;
-    QVERIFY(dropped);
-    loadResult(manyChannels("N"));
-    w->dbthfin();
-    QTRY_VERIFY(w->htmlOk);
-    QVERIFY(readPage(mainFile()).contains("<td><b>N139&nbsp;:</td>"));
+    QTest::addColumn<bool>("dbError");
+    // clang-format off
+    QTest::newRow("report") << false;
+    QTest::newRow("error page") << true;
+    // clang-format on
 }
 
-void tst_viewswindow::reportDueAtCloseIsWritten()
+void tst_viewswindow::failedMainPageLeavesReportStale()
 {
-    // Closing the window while a report is due or half written writes it whole first. (The
-    // last test: it ends the test's window.)
-    QVERIFY(halfWayThroughReport());
-    QVERIFY(!QFile::exists(mainFile()));
-    const QString base = w->mainSettings.htmlBase;
+    // A folder stands where the main page goes: the job ends without the main page, the report
+    // stays stale, and the next refreshViews tries again.
+    QFETCH(bool, dbError);
+    const QString blocked = dir.path("blocked.htm");
+    QVERIFY(QDir().mkpath(blocked));
+    w->setHtmlFile(blocked);
+    QSignalSpy ended(w->reportRunner, &ReportRunner::finished);
+    loadResult(fixture(), dbError, "failed");
+    w->dbthfin();
+    QVERIFY(jobsEnded());
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(int(resultAt(ended, 0).outcome), int(ReportOutcome::MainPageFailed));
+    QVERIFY(!w->htmlOk);
+    w->refreshViews(false);
+    QVERIFY(jobsEnded());
+    QCOMPARE(ended.size(), 2);
+    QVERIFY(!w->htmlOk);
+    QVERIFY(QFileInfo(blocked).isDir());
+    QVERIFY(temporaryFiles(dir.path()).isEmpty());
+    QDir(blocked).removeRecursively();
+    for (int n = 0; n < 4; ++n)
+        QFile::remove(dir.path(QStringLiteral("blocked%1.htm").arg(n)));
+}
+
+void tst_viewswindow::closeDuringLongPageWriting()
+{
+    // Closing while a job's pages cannot be written within the bound: the close waits the bound,
+    // not the pages; the job is cancelled, the old report stays whole with no temporary file, and
+    // a warning is logged. (The last test: it ends the test's window.)
+    removePages(dir.path());
+    loadResult(manyChannels("O", 10));
+    QVERIFY(reportWritten());
+    QVERIFY(w->htmlOk);
+    QMap<QString, QByteArray> old;
+    for (const QString &name : QDir(dir.path()).entryList({"*.htm"}, QDir::Files))
+        old.insert(name, readFileBytes(dir.path(name)));
+    QCOMPARE(old.size(), 11);
+
+    const int bound = 500;
+    w->reportCloseWaitMs = bound;
+    w->reportRunner->beforeWrite = [](const QString &) { QThread::msleep(30); }; // 200 pages: 6 s
+    loadResult(manyChannels("N", 200));
+    w->dbthfin();
+    QVERIFY(w->reportRunner->isRunning());
+    QElapsedTimer t;
+    t.start();
     delete w;
     w = nullptr;
-    QVERIFY(readPage(mainFile()).contains("<td><b>S139&nbsp;:</td>"));
-    QVERIFY(QFile::exists(base + "39.htm"));
+    const qint64 took = t.elapsed();
+    // It waited the bound, then did not wait for the pages (the rest of the close, the save of the
+    // settings to the credential store included, takes its own time).
+    QVERIFY2(took >= bound && took < 3000, qPrintable(QString::number(took)));
+    QMap<QString, QByteArray> now;
+    for (const QString &name : QDir(dir.path()).entryList({"*.htm"}, QDir::Files))
+        now.insert(name, readFileBytes(dir.path(name)));
+    QCOMPARE(now, old);
     QVERIFY(temporaryFiles(dir.path()).isEmpty());
+    QVERIFY(dir.readText("Perimonitor.log").contains("Отчёт HTML не был записан за 10 секунд и был прерван"));
 }
 
 QTEST_MAIN(tst_viewswindow)

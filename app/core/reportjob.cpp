@@ -1,0 +1,120 @@
+#include "reportjob.h"
+
+#include <QThreadPool>
+
+#include <mutex>
+
+bool sameReportInput(const ReportInput &a, const ReportInput &b)
+{
+    return a.generation == b.generation && a.options == b.options;
+}
+
+struct ReportRunner::Job
+{
+    ReportInput input;
+    ReportControl control;
+    ReportOutcome outcome = ReportOutcome::Cancelled;
+    // Whom the job's end is told, until the runner lets the job go.
+    std::mutex lock;
+    ReportRunner *receiver = nullptr;
+};
+
+// One thread that stays: its memory stays with it from one report to the next (a thread made for
+// each report started every report on cold memory, which cost about as much as the writing).
+ReportRunner::ReportRunner(QObject *parent) : QObject(parent), pool(new QThreadPool)
+{
+    qRegisterMetaType<ReportResult>();
+    pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(-1);
+}
+
+ReportRunner::~ReportRunner()
+{
+    if (job)
+        finishAtClose(0);
+    if (pool && pool->waitForDone(0))
+        delete pool;
+    // Otherwise a job that answers nothing still runs on it: the pool is left to it.
+}
+
+bool ReportRunner::isRunning() const
+{
+    return job != nullptr;
+}
+
+const ReportInput *ReportRunner::runningInput() const
+{
+    return job ? &job->input : nullptr;
+}
+
+bool ReportRunner::start(const ReportInput &input)
+{
+    if (job || !pool)
+        return false;
+    job = std::make_shared<Job>();
+    job->input = input;
+    job->control.beforeWrite = beforeWrite;
+    job->control.beforeRename = beforeRename;
+    job->receiver = this;
+    // The pool's thread holds the job too, so that one left running at close keeps what it reads.
+    const std::shared_ptr<Job> held = job;
+    pool->start([held] {
+        const ReportInput &in = held->input;
+        held->outcome = writeReportPages(in.stations, in.dbError, in.errorText, in.options, &held->control);
+        std::lock_guard<std::mutex> hold(held->lock);
+        if (held->receiver)
+            QMetaObject::invokeMethod(
+                held->receiver, [receiver = held->receiver, held] { receiver->takeResult(held.get()); },
+                Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void ReportRunner::cancel()
+{
+    if (job)
+        job->control.cancelled = true;
+}
+
+void ReportRunner::release()
+{
+    std::lock_guard<std::mutex> hold(job->lock);
+    job->receiver = nullptr;
+}
+
+void ReportRunner::takeResult(Job *ended)
+{
+    if (!job || job.get() != ended)
+        return; // taken already, at close
+    release();
+    ReportResult result{job->input, job->outcome};
+    job.reset();
+    emit finished(result);
+}
+
+ReportClose ReportRunner::finishAtClose(int waitMs)
+{
+    if (!job)
+        return ReportClose::Idle;
+    ReportClose how = ReportClose::Finished;
+    if (!pool->waitForDone(waitMs)) {
+        // Still writing its temporary files: it stops at the next page. In its renames: they go on.
+        job->control.cancelled = true;
+        if (!pool->waitForDone(waitMs)) {
+            job->control.burstStopped = true;
+            if (!pool->waitForDone(waitMs)) {
+                // It answers nothing (a write that never returns): left running on its own.
+                release();
+                job.reset();
+                pool = nullptr;
+                return ReportClose::Abandoned;
+            }
+        }
+        how = job->outcome == ReportOutcome::Cancelled      ? ReportClose::Cancelled
+              : job->outcome == ReportOutcome::BurstStopped ? ReportClose::BurstStopped
+                                                            : ReportClose::Finished;
+    }
+    release();
+    job.reset();
+    return how;
+}

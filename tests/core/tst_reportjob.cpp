@@ -1,0 +1,489 @@
+// The report's job: what makes its input current, the temporary files and the one burst of
+// renames (main page last), stopping before or during the burst, the removal of a dead process's
+// temporary files, a kill in the middle of the writing, and the runner's close bounds.
+#include "formatsettings.h"
+#include "htmlreport.h"
+#include "programdir.h"
+#include "reportjob.h"
+#include "viewfixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+// count channels of one check each, named prefix + number.
+QVector<StationEntry> channels(int count, const QString &prefix)
+{
+    QVector<StationEntry> st;
+    for (int n = 0; n < count; ++n) {
+        StationEntry station;
+        station.sta = prefix + QString::number(100 + n);
+        LocationEntry loc;
+        loc.lcode = QStringLiteral("00");
+        ChannelEntry ch;
+        ch.chan = QStringLiteral("BHZ");
+        ch.periodStart = utc(2026, 12, 14, 8, 0, 0);
+        ch.periodEnd = utc(2026, 12, 14, 10, 0, 0);
+        ch.checks = {check(utc(2026, 12, 14, 9, 45, 0), n % 3)};
+        loc.channels.append(ch);
+        station.locations.append(loc);
+        st.append(station);
+    }
+    return st;
+}
+
+ReportOptions baseOptions(const QString &folder)
+{
+    ReportOptions o;
+    o.htmlFile = folder + "/rep.htm";
+    o.htmlBase = folder + "/rep";
+    o.odbc = "zrd";
+    o.colors = defaultColors();
+    o.headTags = true;
+    o.mainColumns = 3;
+    o.checkColumns = 2;
+    return o;
+}
+
+using Files = QMap<QString, QByteArray>;
+
+Files folderFiles(const QString &folder)
+{
+    Files files;
+    const QDir d(folder);
+    for (const QString &name : d.entryList(QDir::Files | QDir::Hidden))
+        files.insert(name, readFileBytes(d.filePath(name)));
+    return files;
+}
+
+QStringList temporaryFiles(const QString &folder)
+{
+    return QDir(folder).entryList({"*.tmp"}, QDir::Files | QDir::Hidden);
+}
+
+// A process id that no process has any more.
+qint64 deadPid()
+{
+    QProcess p;
+    p.start("true", QStringList());
+    p.waitForFinished();
+    return p.processId() ? p.processId() : qint64(0x7ffffff0);
+}
+
+// What a report does, in order: "write PLACE" and "rename PLACE", PLACE a file name.
+struct Trace
+{
+    std::mutex lock;
+    QStringList events;
+    void add(const char *what, const QString &place)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        events << QString::fromLatin1(what) + QLatin1Char(' ') + QFileInfo(place).fileName();
+    }
+};
+
+// The child of killDuringPageWriting: writes a report of 40 channels into folder, each page
+// taking 50 ms, and says so on standard output once it has written some.
+int writeSlowly(const QString &folder)
+{
+    ReportControl control;
+    int pages = 0;
+    control.beforeWrite = [&](const QString &) {
+        if (++pages == 6) {
+            std::puts("writing");
+            std::fflush(stdout);
+        }
+        QThread::msleep(50);
+    };
+    writeReportPages(channels(40, "K"), false, QString(), baseOptions(folder), &control);
+    return 0;
+}
+
+} // namespace
+
+class tst_reportjob : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString folder;
+    ReportOptions options;
+    Files oldReport;
+
+    // An earlier report of 12 channels "O…" in place.
+    void writeOldReport()
+    {
+        QVERIFY(writeReport(channels(12, "O"), false, QString(), options));
+        oldReport = folderFiles(folder);
+        QCOMPARE(oldReport.size(), 13);
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void inputCurrent_data();
+    void inputCurrent();
+    void allPagesWrittenBeforeTheBurst();
+    void cancelledBeforeTheBurst_data();
+    void cancelledBeforeTheBurst();
+    void burstStopped();
+    void renameFailureInTheBurst();
+    void staleTemporaryFiles_data();
+    void staleTemporaryFiles();
+    void killDuringPageWriting();
+    void runnerTakesOneJobAtATime();
+    void runnerAtClose_data();
+    void runnerAtClose();
+};
+
+void tst_reportjob::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    localeFormat.shortDateFormat = "dd.MM.yyyy";
+    localeFormat.shortTimeFormat = "HH:mm:ss";
+}
+
+void tst_reportjob::init()
+{
+    folder = dir.path() + "/" + QTest::currentTestFunction() + "-" + QString(QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(folder));
+    options = baseOptions(folder);
+}
+
+void tst_reportjob::inputCurrent_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *field : {"nothing", "generation", "htmlFile", "htmlBase", "odbc", "view", "choice",
+                              "onlyNoData", "headTags", "mainColumns", "checkColumns", "autoRefresh",
+                              "refreshSeconds", "green", "yellow", "red", "azure", "gray", "codec"})
+        QTest::newRow(field) << QString::fromLatin1(field);
+}
+
+void tst_reportjob::inputCurrent()
+{
+    // Each field that goes into the pages, changed alone, makes a job's input no longer current.
+    QFETCH(QString, change);
+    ReportInput job{channels(2, "S"), false, QString(), options, 7};
+    job.options.codec = QTextCodec::codecForName("windows-1251");
+    ReportInput now = job;
+    ReportOptions &o = now.options;
+    const QColor other(1, 2, 3);
+    if (change == "generation")
+        now.generation = 8;
+    else if (change == "htmlFile")
+        o.htmlFile = folder + "/other.htm";
+    else if (change == "htmlBase")
+        o.htmlBase = folder + "/other";
+    else if (change == "odbc")
+        o.odbc = "zrd2";
+    else if (change == "view")
+        o.view = LastCheckView;
+    else if (change == "choice")
+        o.choice = LastCheckColor;
+    else if (change == "onlyNoData")
+        o.onlyNoData = true;
+    else if (change == "headTags")
+        o.headTags = false;
+    else if (change == "mainColumns")
+        o.mainColumns = 4;
+    else if (change == "checkColumns")
+        o.checkColumns = 3;
+    else if (change == "autoRefresh")
+        o.autoRefresh = true;
+    else if (change == "refreshSeconds")
+        o.refreshSeconds = 60;
+    else if (change == "green")
+        o.colors.green = other;
+    else if (change == "yellow")
+        o.colors.yellow = other;
+    else if (change == "red")
+        o.colors.red = other;
+    else if (change == "azure")
+        o.colors.azure = other;
+    else if (change == "gray")
+        o.colors.gray = other;
+    else if (change == "codec")
+        o.codec = QTextCodec::codecForName("UTF-8");
+    QCOMPARE(sameReportInput(job, now), change == "nothing");
+    QCOMPARE(job.options == now.options, change == "nothing" || change == "generation");
+}
+
+void tst_reportjob::allPagesWrittenBeforeTheBurst()
+{
+    // Every page goes to its temporary file first; then the renames come in one burst, the
+    // channel pages in cell order and the main page last. Until the burst the old report stands.
+    writeOldReport();
+    Trace trace;
+    bool oldWholeAtBurst = false;
+    ReportControl control;
+    control.beforeWrite = [&](const QString &place) { trace.add("write", place); };
+    control.beforeRename = [&](const QString &place) {
+        if (trace.events.last().startsWith("write"))
+            oldWholeAtBurst = folderFiles(folder).size() == 13 + 11 // old pages and the temporary files
+                              && readFileBytes(options.htmlFile) == oldReport.value("rep.htm");
+        trace.add("rename", place);
+    };
+    QCOMPARE(writeReportPages(channels(10, "N"), false, QString(), options, &control),
+             ReportOutcome::Written);
+    QStringList expected;
+    for (int n = 0; n < 10; ++n)
+        expected << QStringLiteral("write rep%1.htm").arg(n);
+    expected << "write rep.htm";
+    for (int n = 0; n < 10; ++n)
+        expected << QStringLiteral("rename rep%1.htm").arg(n);
+    expected << "rename rep.htm";
+    QCOMPARE(trace.events, expected);
+    QVERIFY(oldWholeAtBurst);
+    QVERIFY(temporaryFiles(folder).isEmpty());
+    QVERIFY(readPage(options.htmlFile).contains("<td><b>N109&nbsp;:</td>"));
+    // Pages of the old report beyond the new ones stay, as designed.
+    QCOMPARE(readFileBytes(folder + "/rep11.htm"), oldReport.value("rep11.htm"));
+}
+
+void tst_reportjob::cancelledBeforeTheBurst_data()
+{
+    QTest::addColumn<bool>("dbError");
+    QTest::addColumn<QString>("at"); // the page whose writing sees the cancel
+    // clang-format off
+    QTest::newRow("at the first page") << false << "rep0.htm";
+    QTest::newRow("half way") << false << "rep5.htm";
+    QTest::newRow("at the main page") << false << "rep.htm";
+    QTest::newRow("error page") << true << "rep.htm";
+    // clang-format on
+}
+
+void tst_reportjob::cancelledBeforeTheBurst()
+{
+    // Cancelled while it writes its temporary files: no rename at all, the old report byte for
+    // byte, and no temporary file.
+    QFETCH(bool, dbError);
+    QFETCH(QString, at);
+    writeOldReport();
+    ReportControl control;
+    int renames = 0;
+    control.beforeWrite = [&](const QString &place) {
+        if (QFileInfo(place).fileName() == at)
+            control.cancelled = true;
+    };
+    control.beforeRename = [&](const QString &) { ++renames; };
+    QCOMPARE(writeReportPages(channels(10, "N"), dbError, "failed", options, &control),
+             ReportOutcome::Cancelled);
+    QCOMPARE(renames, 0);
+    QCOMPARE(folderFiles(folder), oldReport);
+}
+
+void tst_reportjob::burstStopped()
+{
+    // Stopped between two renames: the pages renamed so far are new, the rest and the main page
+    // old, and the temporary files of the rest are gone.
+    writeOldReport();
+    ReportControl control;
+    int renames = 0;
+    control.beforeRename = [&](const QString &) {
+        if (++renames == 3)
+            control.burstStopped = true;
+    };
+    QCOMPARE(writeReportPages(channels(10, "N"), false, QString(), options, &control),
+             ReportOutcome::BurstStopped);
+    const Files now = folderFiles(folder);
+    QCOMPARE(now.keys(), oldReport.keys());
+    for (const QString &name : now.keys()) {
+        const bool renamed = name == "rep0.htm" || name == "rep1.htm" || name == "rep2.htm";
+        QVERIFY2((now.value(name) == oldReport.value(name)) != renamed, qPrintable(name));
+    }
+}
+
+void tst_reportjob::renameFailureInTheBurst()
+{
+    // A page that cannot be renamed in the burst (a folder stands in its place) gets no link and
+    // passes its number on: the main page is made again with the links as they came out.
+    QVERIFY(QDir(folder).mkdir("rep4.htm"));
+    options.mainColumns = 1;
+    QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options), ReportOutcome::Written);
+    const QString main = readPage(options.htmlFile);
+    QCOMPARE(main.count("<a href"), 4);
+    QVERIFY(main.contains("<a href=\"rep3.htm\">"));
+    QVERIFY(!main.contains("rep4.htm") && !main.contains("rep5.htm"));
+    QVERIFY(readPage(folder + "/rep3.htm").contains("N103&nbsp;: BHZ"));
+    QVERIFY(temporaryFiles(folder).isEmpty());
+}
+
+void tst_reportjob::staleTemporaryFiles_data()
+{
+    QTest::addColumn<QString>("pattern"); // %1 stands for the process id
+    QTest::addColumn<bool>("deadProcess");
+    QTest::addColumn<bool>("removed");
+    // clang-format off
+    QTest::newRow("main page, dead process") << "rep.htm.%1-3.tmp" << true << true;
+    QTest::newRow("channel page, dead process") << "rep17.htm.%1-12.tmp" << true << true;
+    QTest::newRow("main page, live process") << "rep.htm.%1-3.tmp" << false << false;
+    QTest::newRow("channel page, live process") << "rep17.htm.%1-12.tmp" << false << false;
+    QTest::newRow("another report's page") << "other.htm.%1-3.tmp" << true << false;
+    QTest::newRow("not a page") << "rep17.txt.%1-3.tmp" << true << false;
+    QTest::newRow("not the pattern") << "rep.htm.%1.tmp" << true << false;
+    // clang-format on
+}
+
+void tst_reportjob::staleTemporaryFiles()
+{
+    // When a report starts, the temporary files of its own pattern whose writing process no
+    // longer runs go; those of a running process and every other file stay.
+    QFETCH(QString, pattern);
+    QFETCH(bool, deadProcess);
+    QFETCH(bool, removed);
+    QProcess live;
+    qint64 pid = 0;
+    if (deadProcess) {
+        pid = deadPid();
+    } else {
+        live.start("sleep", {"30"});
+        QVERIFY(live.waitForStarted());
+        pid = live.processId();
+    }
+    QVERIFY(processRuns(pid) != deadProcess);
+    const QString name = pattern.arg(pid);
+    QVERIFY(writeFileBytes(folder + "/" + name, "half a page"));
+    QVERIFY(writeReport(channels(2, "N"), false, QString(), options));
+    QCOMPARE(QFile::exists(folder + "/" + name), !removed);
+    QCOMPARE(folderFiles(folder).size(), removed ? 3 : 4);
+    if (!deadProcess) {
+        live.kill();
+        live.waitForFinished();
+    }
+}
+
+void tst_reportjob::killDuringPageWriting()
+{
+    // A process killed while it writes the pages leaves the old report whole and its temporary
+    // files; the next report removes them.
+    writeOldReport();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--write-slowly", folder});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForReadyRead(20000));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("writing"));
+    const qint64 pid = child.processId();
+    ::kill(pid_t(pid), SIGKILL);
+    QVERIFY(child.waitForFinished(20000));
+    const QStringList left = temporaryFiles(folder);
+    QVERIFY2(left.size() >= 6, qPrintable(left.join(' ')));
+    for (const QString &name : left)
+        QVERIFY2(name.contains(QStringLiteral(".%1-").arg(pid)), qPrintable(name));
+    Files now = folderFiles(folder);
+    for (const QString &name : left)
+        now.remove(name);
+    QCOMPARE(now, oldReport);
+
+    QVERIFY(writeReport(channels(3, "N"), false, QString(), options));
+    QVERIFY(temporaryFiles(folder).isEmpty());
+}
+
+void tst_reportjob::runnerTakesOneJobAtATime()
+{
+    // A job runs on the runner's thread from its own input; a second start while it runs is
+    // refused; its end comes as one signal with its input and outcome.
+    ReportRunner runner;
+    std::atomic<bool> release{false};
+    QThread *writer = nullptr;
+    runner.beforeWrite = [&](const QString &) {
+        writer = QThread::currentThread();
+        while (!release)
+            QThread::msleep(1);
+    };
+    QSignalSpy ended(&runner, &ReportRunner::finished);
+    ReportInput input{channels(3, "N"), false, QString(), options, 5};
+    QVERIFY(runner.start(input));
+    input.stations.clear(); // the job holds its own copy
+    QVERIFY(runner.isRunning());
+    QVERIFY(runner.runningInput() && runner.runningInput()->generation == 5);
+    QVERIFY(!runner.start(input));
+    release = true;
+    QVERIFY(ended.wait(20000));
+    QCOMPARE(ended.size(), 1);
+    const ReportResult result = ended.at(0).at(0).value<ReportResult>();
+    QVERIFY(result.outcome == ReportOutcome::Written);
+    QCOMPARE(result.input.generation, quint64(5));
+    QVERIFY(!runner.isRunning());
+    QVERIFY(writer && writer != QThread::currentThread());
+    QVERIFY(readPage(options.htmlFile).contains("<td><b>N102&nbsp;:</td>"));
+}
+
+void tst_reportjob::runnerAtClose_data()
+{
+    QTest::addColumn<int>("writeMs");  // each page's writing
+    QTest::addColumn<int>("renameMs"); // each rename
+    QTest::addColumn<int>("close");    // ReportClose
+    QTest::addColumn<bool>("newMain"); // the new main page is in place afterwards
+    // 20 pages, a bound of 300 ms.
+    // clang-format off
+    QTest::newRow("ends within the bound") << 2 << 0 << int(ReportClose::Finished) << true;
+    QTest::newRow("pages cannot be written in time") << 60 << 0 << int(ReportClose::Cancelled) << false;
+    QTest::newRow("burst completes in the second bound") << 0 << 20 << int(ReportClose::Finished) << true;
+    QTest::newRow("burst outlasts the second bound") << 0 << 60 << int(ReportClose::BurstStopped) << false;
+    // clang-format on
+}
+
+void tst_reportjob::runnerAtClose()
+{
+    // At close a running job gets the bound; one still writing its pages is then cancelled, one in
+    // its burst gets the bound again and is stopped between two renames after it. Either way the
+    // old main page stays unless the report was put in place, and no temporary file is left.
+    QFETCH(int, writeMs);
+    QFETCH(int, renameMs);
+    QFETCH(int, close);
+    QFETCH(bool, newMain);
+    const int bound = 300;
+    writeOldReport();
+    ReportRunner runner;
+    std::atomic<bool> inBurst{false};
+    runner.beforeWrite = [&](const QString &) { QThread::msleep(writeMs); };
+    runner.beforeRename = [&](const QString &) {
+        inBurst = true;
+        QThread::msleep(renameMs);
+    };
+    QSignalSpy ended(&runner, &ReportRunner::finished);
+    QVERIFY(runner.start(ReportInput{channels(20, "N"), false, QString(), options, 1}));
+    if (renameMs)
+        QTRY_VERIFY(inBurst);
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(int(runner.finishAtClose(bound)), close);
+    const qint64 took = t.elapsed();
+    QVERIFY(!runner.isRunning());
+    // Within the first bound plus a page, or the second bound plus a rename.
+    QVERIFY2(took < 3 * bound, qPrintable(QString::number(took)));
+    if (close != int(ReportClose::Finished) || renameMs)
+        QVERIFY2(took >= bound - 20, qPrintable(QString::number(took)));
+    QCOMPARE(readFileBytes(options.htmlFile) != oldReport.value("rep.htm"), newMain);
+    if (close == int(ReportClose::Cancelled))
+        QCOMPARE(folderFiles(folder), oldReport);
+    QVERIFY(temporaryFiles(folder).isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(ended.size(), 0);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--write-slowly") == 0) {
+        QCoreApplication app(argc, argv);
+        return writeSlowly(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    tst_reportjob test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_reportjob.moc"
