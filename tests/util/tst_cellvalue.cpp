@@ -1,5 +1,6 @@
 // Cell texts to column values, tagged editors, number checks and the entry look-ups.
 #include "cellvalue.h"
+#include "celleditors.h"
 
 #include "formatsettings.h"
 #include "messagerecorder.h"

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "datasources.h"
+#include "sourcecombos.h"
 #include "odbcenv.h"
 
 namespace {
