@@ -60,14 +60,12 @@ class TestMessages : public QObject
 {
     Q_OBJECT
 private slots:
-    // Runs first: nothing has touched the globals yet. The boxes come with the library alone:
-    // nothing here names them.
+    // Runs first. The boxes come with the library alone (nothing here names them), and the hooks
+    // still start as defaultMessage (the other start values: tst_messagehooks).
     void initialState()
     {
-        QVERIFY(messageHook == &defaultMessage);
-        QVERIFY(sqlErrorHook == &defaultMessage);
-        QCOMPARE(defaultMessageParent, nullptr);
-        QCOMPARE(useDefaultMessageParent, false);
+        QVERIFY(messageBoxes != nullptr);
+        QVERIFY(messageHook == &defaultMessage && sqlErrorHook == &defaultMessage);
     }
 
     void boxes_data()

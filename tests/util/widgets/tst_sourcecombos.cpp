@@ -3,12 +3,14 @@
 #include <QComboBox>
 #include <QtTest>
 
+#include "datasources.h"
 #include "sourcecombos.h"
 #include "sourcesfixture.h"
 
 namespace {
-const QString UH = QStringLiteral("--------------- ПОЛЬЗОВАТЕЛЬСКИЕ ---------------");
-const QString SH = QStringLiteral("--------------- СИСТЕМНЫЕ ---------------");
+// The heading lines, whose texts tst_datasources checks.
+const QString &UH = odbcUserHeading;
+const QString &SH = odbcSystemHeading;
 } // namespace
 
 class tst_sourcecombos : public QObject
