@@ -1,13 +1,9 @@
 #include "cellvalue.h"
 
 #include "formatsettings.h"
-#include "librarystatics.h"
 #include "messages.h"
 #include "numbers.h"
 
-#include <QComboBox>
-#include <QDateTimeEdit>
-#include <QLineEdit>
 #include <QLocale>
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -37,11 +33,6 @@ QString kindDate()
 QString kindTime()
 {
     return QString::fromUtf8("время в формате \"час:минута:секунда\"");
-}
-
-bool isTagged(const QObject *editor)
-{
-    return editor && editor->property("tag").toInt() >= 1;
 }
 
 bool isIntegerType(QVariant::Type type)
@@ -124,12 +115,6 @@ bool readsAsNumber(const QString &text)
             return true;
     }
     return false;
-}
-
-bool isZeroDateTime(const QDate &date, const QTime &time)
-{
-    return date == zeroDate && time.hour() == 0 && time.minute() == 0 && time.second() == 0
-           && time.msec() > -100 && time.msec() < 100;
 }
 
 bool sameText(const QString &a, const QString &b, bool caseSensitive)
@@ -217,56 +202,6 @@ bool textToVariant(const QString &text, QVariant::Type type, QVariant &value, co
     return false;
 }
 
-bool lineEditValue(QLineEdit *edit, QVariant &value)
-{
-    if (!isTagged(edit))
-        return false;
-    const QString text = edit->text();
-    value = text.isEmpty() ? QVariant(QVariant::String) : QVariant(text);
-    return true;
-}
-
-bool numberEditValue(QLineEdit *edit, QVariant &value, bool integer)
-{
-    if (!isTagged(edit))
-        return false;
-    const QString text = edit->text();
-    if (text.isEmpty()) {
-        value = QVariant(QVariant::Int);
-        return true;
-    }
-    if (integer) {
-        int x = 0;
-        if (parseLocaleInt(text, &x))
-            value = QVariant(x);
-    } else {
-        double x = 0;
-        if (parseLocaleFloat(text, &x))
-            value = QVariant(x);
-    }
-    return true;
-}
-
-bool dateTimeEditValue(QDateTimeEdit *edit, QVariant &value)
-{
-    if (!isTagged(edit))
-        return false;
-    const QDateTime x = edit->dateTime();
-    value = isZeroDateTime(x.date(), x.time()) ? QVariant(QVariant::DateTime) : QVariant(x);
-    return true;
-}
-
-bool dateAndTimeEditValue(QDateTimeEdit *dateEdit, QDateTimeEdit *timeEdit, QVariant &value)
-{
-    if (!isTagged(dateEdit) && !isTagged(timeEdit))
-        return false;
-    const QDate date = dateEdit->date();
-    const QTime time = timeEdit->time();
-    value = isZeroDateTime(date, time) ? QVariant(QVariant::DateTime)
-                                       : QVariant(QDateTime(date, time, Qt::LocalTime));
-    return true;
-}
-
 bool checkNumberText(const QString &text, int *integer, double *real)
 {
     if (!integer && !real)
@@ -277,16 +212,6 @@ bool checkNumberText(const QString &text, int *integer, double *real)
     if (real)
         ok = parseLocaleFloat(text, real) && ok;
     return ok;
-}
-
-int indexOfComboData(QComboBox *box, const QString &text, int role, bool caseSensitive, int notFound)
-{
-    const int count = box->count();
-    for (int i = 0; i < count; ++i) {
-        if (sameText(box->itemData(i, role).toString(), text, caseSensitive))
-            return i;
-    }
-    return notFound;
 }
 
 int rowOfModelData(QStandardItemModel *model, const QString &text, int role, bool caseSensitive, int notFound)

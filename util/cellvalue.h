@@ -1,11 +1,9 @@
 #pragma once
-// Carrying a value between the places where a user types or picks it (table cells, tagged
-// editors, combo boxes, item models, text lists) and the QVariant written to a database column.
+// Carrying a value between the places where a user types or picks it (table cells, item models,
+// text lists) and the QVariant written to a database column; the tagged editors and combo boxes
+// have their part among the widget helpers (util/widgets, celleditors.h).
 //
-// Null conventions: an empty text is a null Int value (cells, number editors) or a null String
-// value (text editors); the zero date-time 30.12.1899 00:00:00 (milliseconds below 100 ignored)
-// is a null DateTime value. Editors take part only while their dynamic property "tag" reads as
-// an integer of 1 or more.
+// Null convention: an empty cell text is a null Int value.
 
 #include <QModelIndex>
 #include <QString>
@@ -13,9 +11,6 @@
 #include <QVariant>
 
 class FormatSettings;
-class QComboBox;
-class QDateTimeEdit;
-class QLineEdit;
 class QStandardItemModel;
 
 // Tells the user, through messageHook, that text does not fit a cell of the kind described.
@@ -29,18 +24,12 @@ void cellValueMessage(const QString &text, const QString &kindText);
 bool textToVariant(const QString &text, QVariant::Type type, QVariant &value, const FormatSettings &format,
                    bool showMessage, bool roundReals);
 
-// Values of tagged editors; false, with value untouched, for an editor without a tag.
-bool lineEditValue(QLineEdit *edit, QVariant &value);
-bool numberEditValue(QLineEdit *edit, QVariant &value, bool integer);
-bool dateTimeEditValue(QDateTimeEdit *edit, QVariant &value);
-bool dateAndTimeEditValue(QDateTimeEdit *dateEdit, QDateTimeEdit *timeEdit, QVariant &value);
-
 // True when every requested reading of text succeeds (integer and/or real, each filled when
 // given); with neither requested, whether the text is a real number.
 bool checkNumberText(const QString &text, int *integer, double *real);
 
-// First entry whose text equals text (ignoring case unless caseSensitive), else notFound.
-int indexOfComboData(QComboBox *box, const QString &text, int role, bool caseSensitive, int notFound);
+// First entry whose text equals text (ignoring case unless caseSensitive), else notFound; the
+// same look-up over a combo box's entries is indexOfComboData (celleditors.h).
 int rowOfModelData(QStandardItemModel *model, const QString &text, int role, bool caseSensitive,
                    int notFound);
 QModelIndex indexOfModelData(QStandardItemModel *model, const QString &text, int role, bool caseSensitive,

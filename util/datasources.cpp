@@ -1,11 +1,8 @@
 #include "datasources.h"
 
 #include <QByteArray>
-#include <QComboBox>
 #include <QFile>
 #include <QSettings>
-
-#include "widgethelpers.h"
 
 #ifdef Q_OS_WIN
 #include <QVariant>
@@ -149,27 +146,5 @@ void oracleAliasList(QStringList &out)
     if (!aliases.isEmpty()) {
         aliases.sort();
         out.append(aliases);
-    }
-}
-
-void fillSourceCombos(bool keepSelection, const QList<QComboBox *> &boxes, int kind)
-{
-    QStringList remembered;
-    if (keepSelection) {
-        for (QComboBox *box : boxes)
-            remembered.append(box->currentText());
-    }
-    QStringList lines;
-    if (kind == 0)
-        odbcSourceList(lines);
-    else if (kind == 1)
-        oracleAliasList(lines);
-    for (QComboBox *box : boxes) {
-        box->clear();
-        box->insertItems(box->count(), lines);
-    }
-    if (keepSelection) {
-        for (int i = 0; i < boxes.size(); ++i)
-            selectComboText(boxes.at(i), remembered.at(i));
     }
 }

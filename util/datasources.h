@@ -1,12 +1,9 @@
-// Choice lists of data sources: ODBC data-source names and Oracle net service names,
-// and combo boxes filled with either list.
+// Choice lists of data sources: ODBC data-source names and Oracle net service names (the combo
+// boxes filled with either list are the widget helpers', in sourcecombos.h).
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
-
-class QComboBox;
 
 // Heading lines of the ODBC source list; consumers treat them as unselectable separators.
 extern const QString odbcUserHeading;   // "--------------- ПОЛЬЗОВАТЕЛЬСКИЕ ---------------"
@@ -22,8 +19,3 @@ void oracleAliasList(QStringList &out);
 
 // Names that the given tnsnames.ora defines, in file order; false when the file cannot be opened.
 bool readTnsAliases(const QString &fileName, QStringList &aliases);
-
-// Fills every box with the ODBC source list (kind 0) or the Oracle alias list (kind 1); any other
-// kind empties the boxes. With keepSelection each box selects its former text again (ignoring case),
-// or nothing when it is gone.
-void fillSourceCombos(bool keepSelection, const QList<QComboBox *> &boxes, int kind);

@@ -1,7 +1,6 @@
 #include "messages.h"
 
 #include <QDesktopServices>
-#include <QMessageBox>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -9,28 +8,16 @@ MessageFunc messageHook = defaultMessage;
 MessageFunc sqlErrorHook = defaultMessage;
 QWidget *defaultMessageParent = nullptr;
 bool useDefaultMessageParent = false;
+MessageFunc messageBoxes = nullptr;
 
-int defaultMessage(QWidget *parent, QString text, int type, int /*buttons*/)
+int defaultMessage(QWidget *parent, QString text, int type, int buttons)
 {
     if (useDefaultMessageParent && !parent)
         parent = defaultMessageParent;
-    switch (type) {
-    case 0: {
-        // A plain box: no icon, no title, and no parent whatever was passed.
-        QMessageBox box;
-        box.setText(text);
-        return box.exec();
-    }
-    case 1:
-        return QMessageBox::critical(parent, QString::fromUtf8("Ошибка"), text, QMessageBox::Ok);
-    case 2:
-        return QMessageBox::warning(parent, QString::fromUtf8("Предупреждение"), text, QMessageBox::Ok);
-    case 4:
-        return QMessageBox::question(parent, QString::fromUtf8("Вопрос"), text,
-                                     QMessageBox::Yes | QMessageBox::No);
-    default:
-        return QMessageBox::information(parent, QString::fromUtf8("Информация"), text, QMessageBox::Ok);
-    }
+    if (messageBoxes)
+        return messageBoxes(parent, text, type, buttons);
+    qWarning("%s", qUtf8Printable(text));
+    return type == 4 ? 65536 : 1024;
 }
 
 int hookMessage(QWidget *parent, const QString &text, int type, int buttons)

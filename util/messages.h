@@ -4,6 +4,10 @@
 // The library never opens a message box itself: general messages go through messageHook,
 // failed statements of the QAct family through sqlErrorHook. Both start as defaultMessage;
 // an application assigns its own functions to them directly.
+//
+// The boxes themselves belong to the widget helpers (util/widgets, messageboxes.h): a program
+// that links them has defaultMessage show a modal box; a program without widgets (the core's
+// tests, the tools) has it write the text as a warning of Qt's message log instead.
 
 #include <QString>
 
@@ -14,7 +18,10 @@ class QWidget;
 // Returns the code of the button that closed the message (1024 Ok, 16384 Yes, 65536 No).
 typedef int (*MessageFunc)(QWidget *parent, QString text, int type, int buttons);
 
-// Shows a modal message box by type (see messages.cpp); the buttons argument is not read.
+// Takes defaultMessageParent for a null parent when useDefaultMessageParent is set, then shows
+// the message through messageBoxes; the buttons argument is not read. Without message boxes
+// the text goes to qWarning and the answer is that of a box closed at once: No for a question
+// (type 4), Ok for every other type.
 int defaultMessage(QWidget *parent, QString text, int type, int buttons);
 
 // Calls the current messageHook with a copy of the text and returns its result.
@@ -24,6 +31,9 @@ extern MessageFunc messageHook;       // general messages; starts as defaultMess
 extern MessageFunc sqlErrorHook;      // failed statements; starts as defaultMessage
 extern QWidget *defaultMessageParent; // the parent the library passes with its own messages
 extern bool useDefaultMessageParent;  // defaultMessage: use defaultMessageParent for a null parent
+// The modal message boxes behind defaultMessage, called with the parent it settled on; set by
+// the widget helpers in a program that links them, null in one without widgets.
+extern MessageFunc messageBoxes;
 
 // The user's documents folder.
 QString documentsFolder();

@@ -3,9 +3,9 @@
 #include "durations.h"
 #include "epochtime.h"
 #include "formatsettings.h"
+#include "guihelpers.h"
 #include "numbers.h"
 #include "textutil.h"
-#include "widgethelpers.h"
 
 #include <limits>
 

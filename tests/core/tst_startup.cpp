@@ -111,5 +111,5 @@ void TestStartup::programDirectory()
     QVERIFY(QFileInfo::exists(appDir + QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
 }
 
-QTEST_MAIN(TestStartup)
+QTEST_GUILESS_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -1,12 +1,9 @@
-// Data-source lists from a private ODBC configuration, Oracle aliases from tnsnames.ora, and
-// combo boxes filled with either.
-#include <QComboBox>
+// Data-source lists from a private ODBC configuration and Oracle aliases from tnsnames.ora.
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "datasources.h"
-#include "odbcenv.h"
+#include "sourcesfixture.h"
 
 namespace {
 const QString UH = QStringLiteral("--------------- ПОЛЬЗОВАТЕЛЬСКИЕ ---------------");
@@ -24,40 +21,11 @@ class tst_datasources : public QObject
 {
     Q_OBJECT
 
-    OdbcTestEnv *env = nullptr;
-    QString dbFile;
-    QTemporaryDir oracleHome;
-
-    // Replaces every data source of both scopes with the given ones.
-    void setSources(const QStringList &user, const QStringList &system)
-    {
-        QVERIFY2(env->setSqliteSources(user, system, dbFile), qPrintable(env->errorString()));
-    }
-
-    void writeTnsNames(const QByteArray &content)
-    {
-        QDir(oracleHome.path()).mkpath(QStringLiteral("network/admin"));
-        QFile file(oracleHome.filePath(QStringLiteral("network/admin/tnsnames.ora")));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(content), qint64(content.size()));
-    }
+    SourcesFixture lists;
 
 private slots:
-    void initTestCase()
-    {
-        env = new OdbcTestEnv;
-        QVERIFY2(env->isValid(), qPrintable(env->errorString()));
-        dbFile = env->createSqliteFile(QStringLiteral("lists.db"),
-                                       QStringLiteral("create table t(a integer);"));
-        QVERIFY(!dbFile.isEmpty());
-        QVERIFY(oracleHome.isValid());
-    }
-
-    void cleanupTestCase()
-    {
-        delete env;
-        qunsetenv("ORACLE_HOME");
-    }
+    void initTestCase() { lists.setUp(); }
+    void cleanupTestCase() { lists.tearDown(); }
 
     void odbcSources_data()
     {
@@ -87,7 +55,7 @@ private slots:
         QFETCH(QStringList, user);
         QFETCH(QStringList, system);
         QFETCH(QStringList, expected);
-        setSources(user, system);
+        lists.setSources(user, system);
         QStringList list{QStringLiteral("left over")};
         odbcSourceList(list);
         QCOMPARE(list, expected);
@@ -134,84 +102,18 @@ private slots:
         QFETCH(bool, fileExists);
         QFETCH(QByteArray, content);
         QFETCH(QStringList, expected);
-        const QString file = oracleHome.filePath(QStringLiteral("network/admin/tnsnames.ora"));
-        QFile::remove(file);
+        QFile::remove(lists.tnsNamesPath());
         if (fileExists)
-            writeTnsNames(content);
+            lists.writeTnsNames(content);
         if (homeSet)
-            qputenv("ORACLE_HOME", QFile::encodeName(oracleHome.path()));
+            lists.useOracleHome();
         else
             qunsetenv("ORACLE_HOME");
         QStringList list{QStringLiteral("left over")};
         oracleAliasList(list);
         QCOMPARE(list, expected);
     }
-
-    // Each box keeps its chosen source when it is still listed (found ignoring case) and has no
-    // current item when it is gone.
-    void combosKeepSelection()
-    {
-        setSources({"Main", "Gone", "Arch"}, {"Sys"});
-        QComboBox kept, gone, otherCase, empty;
-        const QList<QComboBox *> boxes{&kept, &gone, &otherCase, &empty};
-        fillSourceCombos(false, boxes, 0);
-        const QStringList before{UH, "Arch", "Gone", "Main", SH, "Sys"};
-        for (QComboBox *box : boxes) {
-            QCOMPARE(box->count(), before.size());
-            for (int i = 0; i < before.size(); ++i)
-                QCOMPARE(box->itemText(i), before.at(i));
-        }
-        kept.setCurrentIndex(3); // Main
-        gone.setCurrentIndex(2); // Gone
-        otherCase.clear();
-        otherCase.addItem(QStringLiteral("SYS"));
-        empty.setCurrentIndex(-1);
-
-        setSources({"Main", "Arch"}, {"Sys"});
-        fillSourceCombos(true, boxes, 0);
-        const QStringList after{UH, "Arch", "Main", SH, "Sys"};
-        for (QComboBox *box : boxes) {
-            QCOMPARE(box->count(), after.size());
-            for (int i = 0; i < after.size(); ++i)
-                QCOMPARE(box->itemText(i), after.at(i));
-        }
-        QCOMPARE(kept.currentText(), QStringLiteral("Main"));
-        QCOMPARE(gone.currentIndex(), -1);
-        QCOMPARE(otherCase.currentIndex(), 4);
-        QCOMPARE(empty.currentIndex(), -1);
-    }
-
-    void combosByKind_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QStringList>("expected");
-        // clang-format off
-        QTest::newRow("ODBC sources") << 0 << QStringList{UH, "u", SH, "s"};
-        QTest::newRow("Oracle aliases") << 1 << QStringList{"ALPHA", "BETA"};
-        QTest::newRow("other kind empties") << 2 << QStringList{};
-        QTest::newRow("negative kind empties") << -1 << QStringList{};
-        // clang-format on
-    }
-
-    void combosByKind()
-    {
-        QFETCH(int, kind);
-        QFETCH(QStringList, expected);
-        setSources({"u"}, {"s"});
-        writeTnsNames("BETA = (x)\nALPHA = (y)\n");
-        qputenv("ORACLE_HOME", QFile::encodeName(oracleHome.path()));
-        QComboBox a, b;
-        a.addItem(QStringLiteral("old"));
-        b.addItems({QStringLiteral("older"), QStringLiteral("oldest")});
-        fillSourceCombos(false, {&a, &b}, kind);
-        for (QComboBox *box : {&a, &b}) {
-            QStringList items;
-            for (int i = 0; i < box->count(); ++i)
-                items << box->itemText(i);
-            QCOMPARE(items, expected);
-        }
-    }
 };
 
-QTEST_MAIN(tst_datasources)
+QTEST_GUILESS_MAIN(tst_datasources)
 #include "tst_datasources.moc"

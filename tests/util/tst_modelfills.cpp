@@ -340,5 +340,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_modelfills)
+QTEST_GUILESS_MAIN(tst_modelfills)
 #include "tst_modelfills.moc"

@@ -18,7 +18,6 @@
 #include <QSqlRecord>
 #include <QTextCodec>
 #include <QThread>
-#include <QWidget>
 #include <QtTest>
 
 #include <cstring>
@@ -592,8 +591,8 @@ private slots:
         QFETCH(QString, name);
         const auto t = QVariant::Type(type);
         const QString second = u("\nТип данных \"") + name + u("\" в таблице не поддерживается!");
-        QWidget parent;
-        defaultMessageParent = &parent;
+        QWidget *const parent = reinterpret_cast<QWidget *>(0x10); // only passed on, never used
+        defaultMessageParent = parent;
 
         ReadStream a(hex("00 01 00 00 00"));
         QString s = QStringLiteral("x");
@@ -615,7 +614,7 @@ private slots:
         for (const MessageRecorder::Message &c : shown.messages()) {
             QCOMPARE(c.type, 1);
             QCOMPARE(c.buttons, 1024);
-            QCOMPARE(c.parent, &parent);
+            QCOMPARE(c.parent, parent);
         }
         defaultMessageParent = nullptr;
     }
@@ -855,5 +854,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_recordstream)
+QTEST_GUILESS_MAIN(tst_recordstream)
 #include "tst_recordstream.moc"

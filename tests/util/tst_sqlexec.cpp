@@ -345,16 +345,17 @@ private slots:
         QVERIFY(failed[0].text.startsWith(failureMessage("select * from nosuch", "")));
     }
 
-    // The message goes to defaultMessageParent, whatever it is.
+    // The message goes to defaultMessageParent, whatever it is: the library only passes the
+    // pointer on.
     void hookGetsDefaultParent()
     {
-        QWidget parentWidget;
-        defaultMessageParent = &parentWidget;
+        QWidget *const parentWidget = reinterpret_cast<QWidget *>(0x10);
+        defaultMessageParent = parentWidget;
         QSqlQuery q(db("sqlite"));
         QVERIFY(!QAct(q, "select * from nosuch", false, false, nullptr));
         defaultMessageParent = nullptr;
         QCOMPARE(failed.size(), 1);
-        QCOMPARE(failed[0].parent, &parentWidget);
+        QCOMPARE(failed[0].parent, parentWidget);
     }
 
     void silentWithoutErrorText()
@@ -413,5 +414,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSqlExec)
+QTEST_GUILESS_MAIN(TestSqlExec)
 #include "tst_sqlexec.moc"

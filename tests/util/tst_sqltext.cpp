@@ -314,5 +314,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSqlText)
+QTEST_GUILESS_MAIN(TestSqlText)
 #include "tst_sqltext.moc"

@@ -1,23 +1,13 @@
 #pragma once
+// The window geometry's arithmetic, without a widget: the values saved for a window, computed
+// from the screens' available rectangles, and the fitting of a stored place into a screen's
+// available area (windowgeometry.h applies them to a window).
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QVector>
-
-class QSettings;
-class QWidget;
-
-// Writes the window's state, size, position and screen into `group` of `settings`:
-// winstate ("norm" or "max"), winwidth, winheight, winx, winy, monitor.
-void saveWindowGeometry(QWidget *window, QSettings &settings, const QString &group);
-
-// Reads the keys that saveWindowGeometry writes (defaults fit the stored screen), keeps a
-// normal window inside the screen's available area and shows the window normal or maximised.
-// A minimum below 1 means the caller gives none.
-void restoreWindowGeometry(QWidget *window, QSettings &settings, const QString &group, int minWidth,
-                           int minHeight);
 
 // The values saved for a window, computed from the screens' available rectangles.
 struct WindowGeometryKeys

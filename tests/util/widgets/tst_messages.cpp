@@ -1,14 +1,12 @@
 #include <QtTest>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
 
 #include "messagerecorder.h"
 #include "messages.h"
 
-// The message hooks and the default message boxes, run headless: a timer finds the modal box,
+// The message hooks on the message boxes of the widget helpers, run headless: a timer finds the modal box,
 // notes what it shows and presses a button.
 namespace {
 
@@ -58,26 +56,16 @@ void answerNextBox(Seen *seen, QMessageBox::StandardButton press)
 
 } // namespace
 
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 class TestMessages : public QObject
 {
     Q_OBJECT
 private slots:
-    // Runs first: nothing has touched the globals yet.
+    // Runs first. The boxes come with the library alone (nothing here names them), and the hooks
+    // still start as defaultMessage (the other start values: tst_messagehooks).
     void initialState()
     {
-        QVERIFY(messageHook == &defaultMessage);
-        QVERIFY(sqlErrorHook == &defaultMessage);
-        QCOMPARE(defaultMessageParent, nullptr);
-        QCOMPARE(useDefaultMessageParent, false);
+        QVERIFY(messageBoxes != nullptr);
+        QVERIFY(messageHook == &defaultMessage && sqlErrorHook == &defaultMessage);
     }
 
     void boxes_data()
@@ -185,27 +173,6 @@ private slots:
         QCOMPARE(hookMessage(nullptr, "done", 3, 1024), int(QMessageBox::Ok));
         QVERIFY(seen.found);
         QCOMPARE(seen.title, QString("Информация"));
-    }
-
-    // The file goes to the desktop as a file URL, blanks and Cyrillic included.
-    void openLocalFileHandsOverUrl()
-    {
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler("file", &catcher, "open");
-        const QString path = QDir::tempPath() + "/pm report/журнал #1.htm";
-        openLocalFile(path);
-        QDesktopServices::unsetUrlHandler("file");
-        QCOMPARE(catcher.urls.size(), 1);
-        QVERIFY(catcher.urls[0].isLocalFile());
-        QCOMPARE(catcher.urls[0].toLocalFile(), path);
-    }
-
-    void documentsFolderOfHome()
-    {
-        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-        if (QFile::exists(config + "/user-dirs.dirs"))
-            QSKIP("the user's folders are configured; the fallback rule does not apply");
-        QCOMPARE(documentsFolder(), QDir::homePath() + "/Documents");
     }
 };
 

@@ -1,17 +1,17 @@
 #pragma once
 // Free routines over widgets shared by windows and dialogs: palettes, fonts, combo boxes,
-// table cells, placement, child search, eliding, luminance and a file-name chooser.
-// None of them keeps state.
+// table cells, placement and a file-name chooser. None of them keeps state. The routines of
+// the same kind that need no widget (font style and text colours, child search, eliding,
+// luminance) are the widget-free library's, in guihelpers.h.
+
+#include "guihelpers.h"
 
 #include <QColor>
-#include <QFont>
 #include <QList>
 #include <QPalette>
 #include <QString>
 
 class QComboBox;
-class QFontMetrics;
-class QObject;
 class QPainter;
 class QTableWidget;
 class QTableWidgetItem;
@@ -21,11 +21,6 @@ class QWidget;
 void setPaletteColor(QWidget *widget, const QColor &colour, QPalette::ColorRole role);
 void copyParentFontAndPalette(QWidget *widget);
 void removeContextHelpButton(QWidget *window);
-// Family, size and style letters ("b", "i", "u", "s") on font; text colours of palette from
-// colourText ("0x??rrggbb" or a decimal 0xRRGGBB value), else basePalette's window text.
-void styleFontAndPalette(QFont &font, QPalette &palette, const QPalette &basePalette, const QString &family,
-                         int pointSize, const QString &colourText, const QString &styleLetters);
-QString fontStyleLetters(const QFont &font);
 
 // Combo boxes.
 int insertComboTextSorted(QComboBox *box, const QString &text);
@@ -46,8 +41,6 @@ void drawCellArrow(QTableWidget *table, QPainter *painter, int column, int row, 
 void centreVertically(QWidget *widget, QWidget *reference);
 void centreWindow(QWidget *widget, QWidget *reference);
 void fitToWidget(QWidget *container, QWidget *widget, bool fromX, bool fromY, int rightMargin);
-QObject *findChildByName(QObject *parent, const QString &name);
-QString elideToWidth(QString text, int width, const QFontMetrics &metrics);
 
 // Over a list of widgets, in list order.
 void setParentAll(const QList<QWidget *> &widgets, QWidget *parent);
@@ -58,9 +51,6 @@ void setWidthAll(const QList<QWidget *> &widgets, int width);
 void stackBelow(const QList<QWidget *> &widgets, int gap);
 void chainRightOf(const QList<QWidget *> &widgets, int gap);
 
-// Colour and files.
-int luminance(const QColor &colour);
-Qt::GlobalColor contrastColor(const QColor &background);
-// Modal file dialog; true with the chosen file in chosen when the user accepted.
+// Files. Modal file dialog; true with the chosen file in chosen when the user accepted.
 bool chooseFileName(const QString &caption, const QString &filters, const QString &currentFile,
                     int filterNumber, QString &chosen);

@@ -1,0 +1,20 @@
+#pragma once
+// A window's state, size, position and screen kept in a settings group. What is saved and how a
+// stored place fits a screen is computed without a widget, in windowplace.h.
+
+#include "windowplace.h"
+
+#include <QString>
+
+class QSettings;
+class QWidget;
+
+// Writes the window's state, size, position and screen into `group` of `settings`:
+// winstate ("norm" or "max"), winwidth, winheight, winx, winy, monitor.
+void saveWindowGeometry(QWidget *window, QSettings &settings, const QString &group);
+
+// Reads the keys that saveWindowGeometry writes (defaults fit the stored screen), keeps a
+// normal window inside the screen's available area and shows the window normal or maximised.
+// A minimum below 1 means the caller gives none.
+void restoreWindowGeometry(QWidget *window, QSettings &settings, const QString &group, int minWidth,
+                           int minHeight);
