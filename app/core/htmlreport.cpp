@@ -13,6 +13,8 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -89,6 +91,7 @@ public:
             if (!file->exists())
                 break; // not a name taken by another file: nothing can be made here
         }
+        error = file->errorString();
         file.reset();
         return false;
     }
@@ -102,8 +105,10 @@ public:
         if (!file) {
             file.reset(new QFile(temporary));
             if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text
-                            | QIODevice::Unbuffered))
+                            | QIODevice::Unbuffered)) {
+                error = file->errorString();
                 return fail();
+            }
         }
         bool ok = file->write(bytes) == bytes.size();
 #ifndef Q_OS_WIN
@@ -114,8 +119,13 @@ public:
             && ::fstat(file->handle(), &fresh) == 0 && (old.st_mode & 07777) != (fresh.st_mode & 07777))
             ::fchmod(file->handle(), old.st_mode & 07777);
 #endif
+        if (!ok)
+            error = file->errorString();
         file->close();
-        ok = ok && file->error() == QFileDevice::NoError;
+        if (ok && file->error() != QFileDevice::NoError) {
+            error = file->errorString();
+            ok = false;
+        }
         file.reset();
         return ok || fail();
     }
@@ -124,8 +134,12 @@ public:
     // then gone and the old page stays.
     bool commit(const QString &to)
     {
-        if (file || temporary.isEmpty() || !replaceFile(temporary, to))
+        if (file || temporary.isEmpty())
             return fail();
+        if (!replaceFile(temporary, to)) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            return fail();
+        }
         temporary.clear();
         return true;
     }
@@ -133,6 +147,11 @@ public:
     const QString &place() const
     {
         return target;
+    }
+    // Why the last open, write or commit failed.
+    const QString &errorText() const
+    {
+        return error;
     }
 
     void discard()
@@ -152,6 +171,7 @@ private:
 
     static inline std::atomic<int> counter{0};
     QString target;
+    QString error;
     QString temporary;           // the temporary file while it exists
     std::unique_ptr<QFile> file; // while it is open
 };
@@ -377,6 +397,12 @@ struct ListedChannel
     const ChannelEntry *channel;
 };
 
+QString reportFailureText(const QString &file, const QString &cause)
+{
+    return QStringLiteral("Отчёт HTML не записан: ") + QDir::toNativeSeparators(file) + QStringLiteral(": ")
+           + (cause.isEmpty() ? QStringLiteral("неизвестная ошибка") : cause);
+}
+
 // One report: every page to its temporary file first, then one burst of renames, the main
 // page last.
 class Report
@@ -405,6 +431,13 @@ private:
     {
         waitBeforeWrite(main.place());
         return main.write(encoder->fromUnicode(text));
+    }
+    // The main page failed: says why, for the log.
+    ReportOutcome mainPageFailed()
+    {
+        if (control)
+            control->failure = reportFailureText(options.htmlFile, main.errorText());
+        return ReportOutcome::MainPageFailed;
     }
     ReportOutcome putInPlace(QVector<int> &numbers);
 
@@ -511,15 +544,20 @@ QString Report::mainPageText(const QVector<int> &numbers)
 
 ReportOutcome Report::write()
 {
+    if (options.htmlFile.isEmpty()) {
+        if (control)
+            control->failure = QStringLiteral("Отчёт HTML не записан: не задано имя файла отчёта.");
+        return ReportOutcome::MainPageFailed;
+    }
     removeStaleTemporaryFiles(options);
     // Without the main page's temporary file nothing is written.
     if (!main.open(options.htmlFile))
-        return ReportOutcome::MainPageFailed;
+        return mainPageFailed();
 
     QVector<int> numbers; // page number of each cell
     if (dbError) {
         if (!writeMain(errorPageText(errorText, options)))
-            return ReportOutcome::MainPageFailed;
+            return mainPageFailed();
     } else {
         listChannels();
         numbers.fill(-1, listed.size());
@@ -543,7 +581,7 @@ ReportOutcome Report::write()
         if (cancelled())
             return ReportOutcome::Cancelled;
         if (!writeMain(mainPageText(numbers)))
-            return ReportOutcome::MainPageFailed;
+            return mainPageFailed();
     }
     if (cancelled())
         return ReportOutcome::Cancelled;
@@ -581,11 +619,11 @@ ReportOutcome Report::putInPlace(QVector<int> &numbers)
         }
     }
     if (renumbered && !writeMain(mainPageText(numbers)))
-        return ReportOutcome::MainPageFailed;
+        return mainPageFailed();
     if (stopped())
         return ReportOutcome::BurstStopped;
     waitBeforeRename(options.htmlFile);
-    return main.commit(options.htmlFile) ? ReportOutcome::Written : ReportOutcome::MainPageFailed;
+    return main.commit(options.htmlFile) ? ReportOutcome::Written : mainPageFailed();
 }
 
 // The process that wrote a temporary file, from its name "<place>.<pid>-<n>.tmp"; 0 when the

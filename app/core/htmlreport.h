@@ -65,6 +65,7 @@ enum class ReportOutcome {
     MainPageFailed, // the main page could not be written or put in place; the old one stays
     Cancelled,      // stopped before its renames: the old report is whole
     BurstStopped,   // stopped between two renames: the old main page stays
+    Busy,           // another writer of the same report held it past the wait: nothing written
 };
 
 // What reaches a report while another thread writes it. The two stops are cooperative: cancel
@@ -78,6 +79,9 @@ struct ReportControl
     // renamed into place, with the page's place (slow storage can be made to wait there).
     std::function<void(const QString &place)> beforeWrite;
     std::function<void(const QString &place)> beforeRename;
+    // Set by the writer for MainPageFailed and Busy: a line for the log naming the file and the
+    // cause. Read only once the report has ended.
+    QString failure;
 };
 
 // Writes the report: the error page when dbError is set, otherwise the channel pages and the

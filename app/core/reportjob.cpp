@@ -87,7 +87,7 @@ void ReportRunner::takeResult(Job *ended)
     if (!job || job.get() != ended)
         return; // taken already, at close
     release();
-    ReportResult result{job->input, job->outcome};
+    ReportResult result{job->input, job->outcome, job->control.failure};
     job.reset();
     emit finished(result);
 }

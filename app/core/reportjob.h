@@ -32,6 +32,7 @@ struct ReportResult
 {
     ReportInput input;
     ReportOutcome outcome = ReportOutcome::Cancelled;
+    QString failure; // for MainPageFailed and Busy: the log line naming the file and the cause
 };
 Q_DECLARE_METATYPE(ReportResult)
 
