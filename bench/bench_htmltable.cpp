@@ -2,6 +2,8 @@
 // one plain pass over the same text (every character looked at, the text lower-cased once). A
 // reader that reads some part of the text again for every tag or character shows as a ratio
 // that grows with the size: the second column gives the same shape at a quarter of the size.
+// Then cells of one long text (plain, or entities) at n and at 8n characters, with the ratio
+// of the two beside the plain cell's.
 //
 //   bench_htmltable [characters, default 1048576] [rounds, default 5]
 
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "benchstats.h"
 #include "htmltable.h"
@@ -116,5 +119,38 @@ int main(int argc, char **argv)
     for (const Shape &s : shapes)
         measure(s.name, build(s, size), build(s, size / 4));
     measure("random tag characters", randomText(size), randomText(size / 4));
+
+    // Growth: a cell of one long text at n and at 8n characters, beside a plain cell.
+    std::printf(
+        "\nOne long cell, n = %d characters: median read at n and at 8n and their ratio (about 8 when "
+        "linear), beside the plain cell's\n",
+        size);
+    auto growth = [&](const Shape &s) {
+        const QString html = build(s, size), html8 = build(s, 8 * size);
+        QVector<double> ms, ms8;
+        int cells = 0;
+        for (int i = 0; i < rounds; ++i) {
+            ms << timeRead(html, &cells);
+            ms8 << timeRead(html8, &cells);
+        }
+        return std::make_pair(median(ms), median(ms8));
+    };
+    const Shape plainCell{"plain cell", "<tr><td>", "x", "</td>"};
+    const auto plain = growth(plainCell);
+    const Shape cellShapes[] = {
+        plainCell,
+        {"cell of &lt;", "<tr><td>", "&lt;", "</td>"},
+        {"cell of &lt;&gt", "<tr><td>", "&lt;&gt", "</td>"},
+        {"cell of &amp;lt;", "<tr><td>", "&amp;lt;", "</td>"},
+        {"cell of &&lt", "<tr><td>", "&&lt", "</td>"},
+        {"cell of & and text", "<tr><td>", "a & b ", "</td>"},
+    };
+    for (const Shape &s : cellShapes) {
+        const auto g = s.name == plainCell.name ? plain : growth(s);
+        std::printf("%-28s n %8.2f ms  8n %9.2f ms  ratio %6.2f   plain: ratio %5.2f, 8n %.2fx\n", s.name,
+                    g.first, g.second, g.second / g.first, plain.second / plain.first,
+                    g.second / plain.second);
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -3,18 +3,23 @@
 #include <QIODevice>
 #include <QTextCodec>
 
+#include <atomic>
 #include <climits>
 
 namespace {
 
+// Each codec is looked up once (a thread-safe static): the look-up by name costs far more than
+// converting a byte.
 QTextCodec *cp866()
 {
-    return QTextCodec::codecForName("IBM 866");
+    static QTextCodec *const codec = QTextCodec::codecForName("IBM 866");
+    return codec;
 }
 
 QTextCodec *cp1251()
 {
-    return QTextCodec::codecForName("windows-1251");
+    static QTextCodec *const codec = QTextCodec::codecForName("windows-1251");
+    return codec;
 }
 
 QByteArray encode(QTextCodec *codec, const QString &text)
@@ -37,6 +42,40 @@ QChar firstChar(QTextCodec *codec, char byte)
 {
     const QString text = decode(codec, QByteArray(1, byte));
     return text.isEmpty() ? QChar() : text.at(0);
+}
+
+// The one-character conversions of a codec, each worked out through the codec the first time it
+// is asked for and kept: entry + 1, 0 while not known. Threads that meet an unknown entry at
+// once each work out the same value, so relaxed loads and stores suffice.
+struct CharTables
+{
+    std::atomic<quint32> charOfByte[256];
+    std::atomic<quint16> byteOfChar[65536];
+};
+
+CharTables cp866Tables; // static storage: starts all zero
+CharTables cp1251Tables;
+
+QChar tableChar(CharTables &tables, QTextCodec *(*codec)(), char byte)
+{
+    std::atomic<quint32> &entry = tables.charOfByte[uchar(byte)];
+    quint32 known = entry.load(std::memory_order_relaxed);
+    if (known == 0) {
+        known = quint32(firstChar(codec(), byte).unicode()) + 1;
+        entry.store(known, std::memory_order_relaxed);
+    }
+    return QChar(ushort(known - 1));
+}
+
+char tableByte(CharTables &tables, QTextCodec *(*codec)(), const QChar &c)
+{
+    std::atomic<quint16> &entry = tables.byteOfChar[c.unicode()];
+    quint16 known = entry.load(std::memory_order_relaxed);
+    if (known == 0) {
+        known = quint16(uchar(firstByte(codec(), c)) + 1);
+        entry.store(known, std::memory_order_relaxed);
+    }
+    return char(uchar(known - 1));
 }
 
 // The shifted Latin key of each capital А..Я in alphabet order (windows-1251 C0..DF);
@@ -119,12 +158,12 @@ QString fromCp866(const QByteArray &bytes)
 
 char charToCp866(const QChar &c)
 {
-    return firstByte(cp866(), c);
+    return tableByte(cp866Tables, cp866, c);
 }
 
 QChar cp866ToChar(char byte)
 {
-    return firstChar(cp866(), byte);
+    return tableChar(cp866Tables, cp866, byte);
 }
 
 QByteArray toCp1251(const QString &text)
@@ -139,12 +178,12 @@ QString fromCp1251(const QByteArray &bytes)
 
 char charToCp1251(const QChar &c)
 {
-    return firstByte(cp1251(), c);
+    return tableByte(cp1251Tables, cp1251, c);
 }
 
 QChar cp1251ToChar(char byte)
 {
-    return firstChar(cp1251(), byte);
+    return tableChar(cp1251Tables, cp1251, byte);
 }
 
 bool readZeroTerminated(QIODevice *device, QString &text, int maxLength)

@@ -1,6 +1,5 @@
 #include "htmltable.h"
 
-#include "librarystatics.h"
 #include "textutil.h"
 
 #include <algorithm>
@@ -51,14 +50,33 @@ bool finishTag(int &pos, int length, const QString &html, int count, bool listed
 
 } // namespace
 
+// One pass: "&gt" and "&lt", each with a ';' after it taken along. The same as replacing "&gt;",
+// "&gt", "&lt;" and "&lt" in turn over the whole text (no replacement makes a new match), which
+// moved the rest of the text again for every thousand matches.
 void decodeAngleEntities(QString &text)
 {
-    if (text.isEmpty())
+    const int first = text.indexOf(QLatin1Char('&'));
+    if (first < 0)
         return;
-    for (const int i : {1, 0}) { // "&gt" first, then "&lt"
-        text.replace(angleEntities[i] + QLatin1Char(';'), angleBrackets[i]);
-        text.replace(angleEntities[i], angleBrackets[i]);
+    const int n = text.size();
+    const QChar *in = text.constData();
+    QString out;
+    out.reserve(n);
+    out.append(in, first);
+    for (int i = first; i < n;) {
+        const QChar c = in[i];
+        if (c == QLatin1Char('&') && i + 2 < n && in[i + 2] == QLatin1Char('t')
+            && (in[i + 1] == QLatin1Char('g') || in[i + 1] == QLatin1Char('l'))) {
+            out += in[i + 1] == QLatin1Char('g') ? QLatin1Char('>') : QLatin1Char('<');
+            i += 3;
+            if (i < n && in[i] == QLatin1Char(';'))
+                ++i;
+        } else {
+            out += c;
+            ++i;
+        }
     }
+    text = out;
 }
 
 int indexOfAttribute(const HtmlTag &tag, const QString &name)

@@ -106,26 +106,36 @@ QString afterFirstEquals(const QString &token)
     return eq < 0 ? token : token.mid(eq + 1);
 }
 
+// Walks the text once, by position: the pieces converted (and kept) are the same as when the
+// head was cut off at every quote, which made the walk quadratic in the number of quotes.
 template <bool Upper>
-QString convertOutsideQuotes(QString text, const QString &quotes)
+QString convertOutsideQuotes(const QString &text, const QString &quotes)
 {
-    auto conv = [](const QString &s) { return Upper ? s.toUpper() : s.toLower(); };
+    // A piece is converted in place of a copy: it is copied only when its case changes.
+    auto conv = [&text](int from, int length) {
+        const QString piece = QString::fromRawData(text.constData() + from, length);
+        return Upper ? piece.toUpper() : piece.toLower();
+    };
     QString out;
-    QChar found;
-    int a = firstOfAny(quotes, text, &found);
+    out.reserve(text.size());
+    int start = 0;
+    int a = indexOfAny(quotes, text, start);
     while (a != -1) {
-        out += conv(text.left(a));
-        out += found;
-        text.remove(0, a + 1);
-        const int b = firstOfAny(quotes, text, &found);
-        if (b == -1)
-            return out + text; // an unclosed quote keeps the rest as it is
-        out += text.left(b);
-        out += found;
-        text.remove(0, b + 1);
-        a = firstOfAny(quotes, text, &found);
+        out += conv(start, a - start);
+        out += text.at(a);
+        start = a + 1;
+        const int b = indexOfAny(quotes, text, start);
+        if (b == -1) {
+            out += text.midRef(start); // an unclosed quote keeps the rest as it is
+            return out;
+        }
+        out += text.midRef(start, b - start);
+        out += text.at(b);
+        start = b + 1;
+        a = indexOfAny(quotes, text, start);
     }
-    return out + conv(text);
+    out += conv(start, text.size() - start);
+    return out;
 }
 
 bool isControl(QChar c)
@@ -457,12 +467,12 @@ QString unescapeControls(const QString &text)
 
 QString upperOutsideQuotes(QString text, const QString &quotes)
 {
-    return convertOutsideQuotes<true>(std::move(text), quotes);
+    return convertOutsideQuotes<true>(text, quotes);
 }
 
 QString lowerOutsideQuotes(QString text, const QString &quotes)
 {
-    return convertOutsideQuotes<false>(std::move(text), quotes);
+    return convertOutsideQuotes<false>(text, quotes);
 }
 
 int insertSorted(QStringList &list, const QString &text)

@@ -1,5 +1,11 @@
 #include <QtTest>
 #include <QBuffer>
+#include <QTextCodec>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <vector>
 
 #include "codepages.h"
 
@@ -9,6 +15,8 @@ class TestCodePages : public QObject
     Q_OBJECT
 private slots:
     void codecs();
+    void singleConversionsFromThreads();
+    void singleConversionsAgainstReference();
     void byteArithmetic();
     void detection_data();
     void detection();
@@ -41,6 +49,91 @@ void TestCodePages::codecs()
     QCOMPARE(cp866ToChar(char(0xE0)), QChar(0x0440));          // р
     QCOMPARE(cp1251ToChar(char(0xFF)), QChar(0x044F));         // я
     QCOMPARE(cp1251ToChar('A'), QChar('A'));
+}
+
+// The one-character conversions as first written: the codec converts the one character or byte
+// (it was looked up by name at every call, the same codec object each time).
+static char referenceByte(QTextCodec *codec, QChar c)
+{
+    const QByteArray bytes = codec ? codec->fromUnicode(QString(c)) : QByteArray();
+    return bytes.isEmpty() ? 0 : bytes.at(0);
+}
+
+static QChar referenceChar(QTextCodec *codec, char byte)
+{
+    const QString text = codec ? codec->toUnicode(QByteArray(1, byte)) : QString();
+    return text.isEmpty() ? QChar() : text.at(0);
+}
+
+void TestCodePages::singleConversionsAgainstReference()
+{
+    QTextCodec *const dos = QTextCodec::codecForName("IBM 866");
+    QTextCodec *const win = QTextCodec::codecForName("windows-1251");
+    QVERIFY(dos && win);
+    // Twice each: the first call works a value out, the second finds it kept.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int b = 0; b < 256; ++b) {
+            QCOMPARE(cp866ToChar(char(b)), referenceChar(dos, char(b)));
+            QCOMPARE(cp1251ToChar(char(b)), referenceChar(win, char(b)));
+        }
+        // Every UTF-16 unit: letters, characters neither page holds, lone surrogate halves.
+        for (int u = 0; u < 0x10000; ++u) {
+            const QChar c{ushort(u)};
+            if (charToCp866(c) != referenceByte(dos, c) || charToCp1251(c) != referenceByte(win, c))
+                QFAIL(qPrintable(QStringLiteral("character %1: %2 %3 against %4 %5")
+                                     .arg(u, 4, 16, QLatin1Char('0'))
+                                     .arg(uchar(charToCp866(c)))
+                                     .arg(uchar(charToCp1251(c)))
+                                     .arg(uchar(referenceByte(dos, c)))
+                                     .arg(uchar(referenceByte(win, c)))));
+        }
+    }
+    // A few that the codecs cannot represent, and the one byte windows-1251 leaves undefined.
+    QCOMPARE(charToCp1251(QChar(0x4E00)), referenceByte(win, QChar(0x4E00)));
+    QCOMPARE(charToCp866(QChar(0xFFFD)), referenceByte(dos, QChar(0xFFFD)));
+    QCOMPARE(cp1251ToChar(char(0x98)), referenceChar(win, char(0x98)));
+
+    // Every byte but the terminator through readZeroTerminated.
+    QByteArray stored;
+    QString expected;
+    for (int b = 1; b < 256; ++b) {
+        stored += char(b);
+        expected += referenceChar(win, char(b));
+    }
+    stored += '\0';
+    QBuffer buffer(&stored);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QString text;
+    QVERIFY(readZeroTerminated(&buffer, text, -1));
+    QCOMPARE(text, expected);
+}
+
+void TestCodePages::singleConversionsFromThreads()
+{
+    QTextCodec *const dos = QTextCodec::codecForName("IBM 866");
+    QTextCodec *const win = QTextCodec::codecForName("windows-1251");
+    QVERIFY(dos && win);
+    // Characters no earlier call has asked for (a block of CJK), met by several threads at once.
+    const ushort from = 0x9000, to = 0x9800;
+    std::atomic<int> wrong{0};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back(QThread::create([&, t] {
+            for (int i = 0; i < to - from; ++i) {
+                const QChar c{ushort(t % 2 ? to - 1 - i : from + i)};
+                if (charToCp866(c) != referenceByte(dos, c) || charToCp1251(c) != referenceByte(win, c))
+                    ++wrong;
+                const char b = char(i & 0xFF);
+                if (cp866ToChar(b) != referenceChar(dos, b) || cp1251ToChar(b) != referenceChar(win, b))
+                    ++wrong;
+            }
+        }));
+    }
+    for (auto &t : threads)
+        t->start();
+    for (auto &t : threads)
+        QVERIFY(t->wait(60000));
+    QCOMPARE(wrong.load(), 0);
 }
 
 void TestCodePages::byteArithmetic()

@@ -15,6 +15,7 @@ private slots:
     void scannerSequence();
     void entities_data();
     void entities();
+    void entitiesAgainstReference();
     void lookups();
     void gridRows();
     void tables_data();
@@ -130,6 +131,17 @@ void TestHtmlTable::entities_data()
     QTest::newRow("case-sensitive") << "&LT;&Gt" << "&LT;&Gt";
     QTest::newRow("empty") << "" << "";
     QTest::newRow("other entities stay") << "&amp;&nbsp;" << "&amp;&nbsp;";
+    QTest::newRow("nested: &amp;lt;") << "&amp;lt;" << "&amp;lt;";
+    QTest::newRow("nested: &amp;gt") << "&amp;gt" << "&amp;gt";
+    QTest::newRow("doubled ampersand") << "&&lt;&&gt" << "&<&>";
+    QTest::newRow("entity inside a word") << "&&lt;gt;" << "&<gt;";
+    QTest::newRow("decoded text makes no new entity") << "&&gt;lt;" << "&>lt;";
+    QTest::newRow("one semicolon taken") << "&lt;;&gt;;" << "<;>;";
+    QTest::newRow("cut off") << "&l&g&&" << "&l&g&&";
+    QTest::newRow("at the end") << "x&lt" << "x<";
+    QTest::newRow("alone") << "&gt;" << ">";
+    QTest::newRow("run without semicolons") << "&lt&lt&gt&gt" << "<<>>";
+    QTest::newRow("semicolon alone") << ";&;" << ";&;";
     // clang-format on
 }
 
@@ -139,6 +151,45 @@ void TestHtmlTable::entities()
     QFETCH(QString, decoded);
     decodeAngleEntities(text);
     QCOMPARE(text, decoded);
+}
+
+// The decoding as first written: four replacements over the whole text in turn (each moved the
+// rest of the text again for every thousand matches; the same result).
+static void referenceDecode(QString &text)
+{
+    if (text.isEmpty())
+        return;
+    text.replace("&gt;", ">");
+    text.replace("&gt", ">");
+    text.replace("&lt;", "<");
+    text.replace("&lt", "<");
+}
+
+void TestHtmlTable::entitiesAgainstReference()
+{
+    const QString alphabet = QStringLiteral("&&lgt;;a<>");
+    QRandomGenerator random(122);
+    for (int i = 0; i < 5000; ++i) {
+        QString text;
+        const int length = random.bounded(30);
+        for (int k = 0; k < length; ++k)
+            text += alphabet.at(random.bounded(alphabet.size()));
+        QString expected = text;
+        referenceDecode(expected);
+        decodeAngleEntities(text);
+        QCOMPARE(text, expected);
+    }
+
+    // A long cell of entities through the whole reader: more than a thousand matches.
+    QString cell;
+    for (int i = 0; i < 5000; ++i)
+        cell += i % 2 ? QStringLiteral("&lt;&gt") : QStringLiteral("&amp;lt;&&lt");
+    QString expected = cell;
+    referenceDecode(expected);
+    Grid grid;
+    QStringList cells;
+    QCOMPARE(parseHtmlTable("<tr><td>" + cell + "</td></tr>", grid, cells), 1);
+    QCOMPARE(cells, QStringList{expected});
 }
 
 void TestHtmlTable::lookups()

@@ -33,6 +33,7 @@ private slots:
     void unescapeOdd();
     void outsideQuotes_data();
     void outsideQuotes();
+    void outsideQuotesAgainstReference();
     void sortedInsertAndLookups();
     void shortString();
 };
@@ -469,6 +470,19 @@ void TestTextUtil::outsideQuotes_data()
     QTest::newRow("no quotes") << "Привет x" << "'" << "ПРИВЕТ X" << "привет x";
     QTest::newRow("mixed case kept inside") << "Select 'MiX' From" << "'" << "SELECT 'MiX' FROM"
                                             << "select 'MiX' from";
+    QTest::newRow("empty text") << "" << "'" << "" << "";
+    QTest::newRow("no quote characters") << "aB 'c'" << "" << "AB 'C'" << "ab 'c'";
+    QTest::newRow("only quotes") << "''''" << "'" << "''''" << "''''";
+    QTest::newRow("odd run of quotes") << "'''" << "'" << "'''" << "'''";
+    QTest::newRow("adjacent quotes") << "a''b" << "'" << "A''B" << "a''b";
+    QTest::newRow("quoted at both ends") << "'Xy'Ab'Cd'" << "'" << "'Xy'AB'Cd'" << "'Xy'ab'Cd'";
+    QTest::newRow("two kinds, either closes") << "a\"B'c'D\"e" << "'\"" << "A\"B'C'D\"E" << "a\"B'c'D\"e";
+    QTest::newRow("unclosed after pieces") << "ab'cd'ef'Gh" << "'" << "AB'cd'EF'Gh" << "ab'cd'ef'Gh";
+    QTest::newRow("quote at the end") << "aB'" << "'" << "AB'" << "ab'";
+    QTest::newRow("length-changing case") << "straße 'ß' ß" << "'" << "STRASSE 'ß' SS" << "straße 'ß' ß";
+    QTest::newRow("beyond the BMP") << "\U00010428'\U00010428'\U00010400" << "'"
+                                    << "\U00010400'\U00010428'\U00010400" << "\U00010428'\U00010428'\U00010428";
+    QTest::newRow("a letter as quote") << "axbxc" << "x" << "AxbxC" << "axbxc";
     // clang-format on
 }
 
@@ -480,6 +494,56 @@ void TestTextUtil::outsideQuotes()
     QFETCH(QString, lower);
     QCOMPARE(upperOutsideQuotes(text, quotes), upper);
     QCOMPARE(lowerOutsideQuotes(text, quotes), lower);
+}
+
+// The case change as first written: the text's head is cut off at every quote (quadratic in
+// the number of quotes, the same result).
+template <bool Upper>
+static QString referenceOutsideQuotes(QString text, const QString &quotes)
+{
+    auto conv = [](const QString &s) { return Upper ? s.toUpper() : s.toLower(); };
+    QString out;
+    QChar found;
+    int a = firstOfAny(quotes, text, &found);
+    while (a != -1) {
+        out += conv(text.left(a));
+        out += found;
+        text.remove(0, a + 1);
+        const int b = firstOfAny(quotes, text, &found);
+        if (b == -1)
+            return out + text;
+        out += text.left(b);
+        out += found;
+        text.remove(0, b + 1);
+        a = firstOfAny(quotes, text, &found);
+    }
+    return out + conv(text);
+}
+
+void TestTextUtil::outsideQuotesAgainstReference()
+{
+    // Letters of both cases, ß (two letters in upper case), a pair beyond the BMP (drawn by
+    // halves, so lone halves come too) and both quotes.
+    const QString alphabet = QString::fromUtf8("aB'\"x Жжß\U00010428");
+    const QStringList quoteSets{"'", "'\"", "", "x", "\""};
+    QRandomGenerator random(27);
+    for (int i = 0; i < 3000; ++i) {
+        const QString quotes = quoteSets.at(random.bounded(quoteSets.size()));
+        QString text;
+        const int length = random.bounded(40);
+        for (int k = 0; k < length; ++k)
+            text += alphabet.at(random.bounded(alphabet.size()));
+        QCOMPARE(upperOutsideQuotes(text, quotes), referenceOutsideQuotes<true>(text, quotes));
+        QCOMPARE(lowerOutsideQuotes(text, quotes), referenceOutsideQuotes<false>(text, quotes));
+    }
+
+    // Long runs of pieces, both quote kinds, unbalanced at the end.
+    QString runs;
+    for (int i = 0; i < 3000; ++i)
+        runs += i % 3 ? QStringLiteral("Ab'") : QStringLiteral("cD\"");
+    runs += QStringLiteral("eF'gH");
+    QCOMPARE(upperOutsideQuotes(runs, bothQuotes), referenceOutsideQuotes<true>(runs, bothQuotes));
+    QCOMPARE(lowerOutsideQuotes(runs, bothQuotes), referenceOutsideQuotes<false>(runs, bothQuotes));
 }
 
 void TestTextUtil::sortedInsertAndLookups()
