@@ -5,6 +5,7 @@
 #include "archive.h"
 #include "dbthread.h"
 #include "epochtime.h"
+#include "logfile.h"
 #include "odbcenv.h"
 #include "refreshfixture.h"
 #include "resulttree.h"
@@ -622,8 +623,16 @@ void TestRefreshWorker::failures()
     QVERIFY(r.dbError);
     QVERIFY(!r.graphOk && !r.treeOk && !r.htmlOk);
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("zrdbase")));
-    for (const auto &line : r.log)
+    // Each text makes one entry of the log, its closing '#' on the entry's line.
+    const QDateTime at(QDate(2026, 12, 14), QTime(10, 15, 0), Qt::LocalTime);
+    for (const auto &line : r.log) {
         QCOMPARE(line.second, 'e');
+        QString text = line.first;
+        while (text.endsWith('\n') || text.endsWith('\r'))
+            text.chop(1);
+        QCOMPARE(logLine(at, "Perimonitor", 'e', line.first),
+                 "10:15:00 14.12.2026 #[Perimonitor][e] " + text + "#");
+    }
 
     const QString rowStatement = unit == 0 ? "select sta,chan,lcode,maxtime,maxitime,checktime,flags from "
                                              "statis order by sta,lcode,chan,checktime"
@@ -646,6 +655,9 @@ void TestRefreshWorker::failures()
         QCOMPARE(r.log.size(), 1);
         QCOMPARE(r.log[0].first, r.errorText);
         QVERIFY(r.stations.isEmpty());
+        // psqlODBC ends the server's refusal with a line break: the case the log must take.
+        if (kind == "password")
+            QVERIFY2(r.errorText.endsWith('\n'), qPrintable(r.errorText));
     } else if (kind == "nostatis") {
         QVERIFY2(r.errorText.contains("statis"), qPrintable(r.errorText));
         // Preparing fails where the driver checks the statement at once, else running it does.
