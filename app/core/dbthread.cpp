@@ -31,8 +31,9 @@ QDateTime utcLabel(const QVariant &value)
 }
 
 // The table's check times in order, each as a text, only those that may read as a date-time.
-const char unreadStartStatement[] = "select cast(checktime as char(64)) from statis "
-                                    "where cast(checktime as char(64)) like '____-__-__%' order by checktime";
+const char readableTimesStatement[] =
+    "select cast(checktime as char(64)) from statis "
+    "where cast(checktime as char(64)) like '____-__-__%' order by checktime";
 
 // A fixed-length text comes back padded with blanks.
 QString withoutTrailingBlanks(QString text)
@@ -165,7 +166,7 @@ bool dbthread::selectWholeTable(QSqlQuery &rows, QSqlQuery &second, Period &peri
     // Each value is read as its own text: a driver may type a typeless result column by its first
     // row (SQLite's then reads every later text as the number it begins with). Values without the
     // shape of a date at their start ("yyyy-MM-dd"; numbers) are passed over by the server.
-    if (!QAct(second, QLatin1String(unreadStartStatement), true, false, out.errorText)) {
+    if (!QAct(second, QLatin1String(readableTimesStatement), true, false, out.errorText)) {
         fail(second.lastQuery());
         return false;
     }

@@ -129,6 +129,7 @@ private slots:
             // psqlODBC cannot take ';' in a user name at all (it reads braces there literally).
             {"user with signs", "pm=u{x}}", "p;w"},
             {"user with a leading blank", " pm_lead_", "p=w "},
+            {"user with plus and percent", "pm+u%41_", "a+b"},
             {"cyrillic with semicolon", "pm_cyr_", "пароль;ключ=1"},
             // psqlODBC decodes an unbraced value: '+' as a blank, "%XX" as a byte.
             {"plus", "pm_plus_", "a+b"},
