@@ -2,6 +2,8 @@
 
 #include <QSqlError>
 
+#include <algorithm>
+
 namespace {
 
 QString braced(QString value)
@@ -14,12 +16,9 @@ QString braced(QString value)
 
 QString odbcPasswordValue(const QString &password)
 {
-    if (password.isEmpty())
-        return password;
-    const bool special = password.contains(QLatin1Char(';')) || password.contains(QLatin1Char('{'))
-                         || password.contains(QLatin1Char('}')) || password.contains(QLatin1Char('='))
-                         || password.front().isSpace() || password.back().isSpace();
-    return special ? braced(password) : password;
+    const bool plain = std::all_of(password.cbegin(), password.cend(),
+                                   [](QChar c) { return c.isLetterOrNumber(); });
+    return plain ? password : braced(password);
 }
 
 QString odbcUserValue(const QString &user)

@@ -10,11 +10,12 @@
 const int loginTimeoutSeconds = 10;
 
 // The password and the user name as an ODBC connection string carries them. QODBC appends
-// ";UID=" and ";PWD=" with the values as they stand. A password holding a character the syntax
-// gives meaning to (';', '{', '}', '=', or a blank at either end) is enclosed in braces with every
-// '}' doubled. psqlODBC takes a braced user name literally (braces and all) while it reads "=",
-// braces and blanks in an unbraced one as they stand, so a user name is braced only when it holds
-// ';', which no driver can read unbraced. Any other value is returned unchanged.
+// ";UID=" and ";PWD=" with the values as they stand. psqlODBC decodes an unbraced value ('+' as a
+// blank, "%XX" as a byte), so a password holding anything but letters and digits (of any
+// alphabet) is enclosed in braces with every '}' doubled. psqlODBC takes a braced user name
+// literally (braces and all) while it reads other characters in an unbraced one as they stand, so
+// a user name is braced only when it holds ';', which no driver can read unbraced. Any other
+// value, and an empty one, is returned unchanged.
 QString odbcPasswordValue(const QString &password);
 QString odbcUserValue(const QString &user);
 

@@ -30,6 +30,21 @@ QDateTime utcLabel(const QVariant &value)
     return QDateTime(t.date(), t.time(), Qt::UTC);
 }
 
+// The table's check times in order, each as a text, only those that may read as a date-time.
+const char readableTimesStatement[] =
+    "select cast(checktime as char(64)) from statis "
+    "where cast(checktime as char(64)) like '____-__-__%' order by checktime";
+
+// A fixed-length text comes back padded with blanks.
+QString withoutTrailingBlanks(QString text)
+{
+    int n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    text.truncate(n);
+    return text;
+}
+
 // An empty code must reach the driver as '' and not as NULL.
 QString boundText(const QString &text)
 {
@@ -148,14 +163,15 @@ bool dbthread::selectWholeTable(QSqlQuery &rows, QSqlQuery &second, Period &peri
 
     // The smallest value does not read as a date-time (a number or a text in a typeless column,
     // a zero date): such values sort first, so the start is the first value in order that does.
-    if (!QAct(second,
-              QStringLiteral("select checktime from statis where checktime is not null order by checktime"),
-              true, false, out.errorText)) {
+    // Each value is read as its own text: a driver may type a typeless result column by its first
+    // row (SQLite's then reads every later text as the number it begins with). Values without the
+    // shape of a date at their start ("yyyy-MM-dd"; numbers) are passed over by the server.
+    if (!QAct(second, QLatin1String(readableTimesStatement), true, false, out.errorText)) {
         fail(second.lastQuery());
         return false;
     }
     while (!period.start.isValid() && second.next())
-        period.start = utcLabel(second.value(0));
+        period.start = utcLabel(withoutTrailingBlanks(second.value(0).toString()));
     if (second.lastError().isValid()) {
         *out.errorText = sqlErrorText(second.lastError());
         fail(second.lastQuery());

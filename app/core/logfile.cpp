@@ -16,8 +16,14 @@ const char *const logReopenFailed3 = "Не удалось открыть фай�
 
 QString logLine(const QDateTime &localTime, const QString &appName, char level, const QString &text)
 {
+    // Drivers end their texts in line breaks (psqlODBC does); the closing '#' stays on the entry's
+    // line.
+    int length = text.size();
+    while (length > 0
+           && (text.at(length - 1) == QLatin1Char('\n') || text.at(length - 1) == QLatin1Char('\r')))
+        --length;
     return QLocale::c().toString(localTime, QStringLiteral("hh:mm:ss dd.MM.yyyy")) + QStringLiteral(" #[")
-           + appName + QStringLiteral("][") + QLatin1Char(level) + QStringLiteral("] ") + text
+           + appName + QStringLiteral("][") + QLatin1Char(level) + QStringLiteral("] ") + text.leftRef(length)
            + QLatin1Char('#');
 }
 

@@ -8,7 +8,8 @@
 
 class QTextCodec;
 
-// "hh:mm:ss dd.MM.yyyy #[app][level] text#" for the given local time.
+// "hh:mm:ss dd.MM.yyyy #[app][level] text#" for the given local time; line breaks at the end of
+// the text are left out.
 QString logLine(const QDateTime &localTime, const QString &appName, char level, const QString &text);
 
 // Lines wait for the flush timer up to this many; one more is written at once.

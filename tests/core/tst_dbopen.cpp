@@ -6,9 +6,9 @@
 #include "odbcenv.h"
 #include "testdb.h"
 
-// Opening a connection with a user name and password that the ODBC connection-string syntax
-// gives meaning to: the quoting itself, and logins against the PostgreSQL of the test run as
-// roles whose names and passwords hold ';', '{', '}', '=' and blanks.
+// Opening a connection with a user name and password that the ODBC connection-string syntax or
+// psqlODBC's decoding gives meaning to: the quoting itself, and logins against the PostgreSQL of
+// the test run as roles whose names and passwords hold ';', '{', '}', '=', blanks, '+' and '%'.
 class TestDbOpen : public QObject
 {
     Q_OBJECT
@@ -82,9 +82,15 @@ private slots:
         // clang-format off
         QTest::newRow("empty") << "" << "" << "";
         QTest::newRow("plain") << "zrd" << "zrd" << "zrd";
-        QTest::newRow("blank inside") << "two words" << "two words" << "two words";
-        QTest::newRow("other signs") << "p@ss!(x)[y]*?,\"'\\" << "p@ss!(x)[y]*?,\"'\\" << "p@ss!(x)[y]*?,\"'\\";
+        QTest::newRow("letters and digits") << "Zrd2026" << "Zrd2026" << "Zrd2026";
+        QTest::newRow("blank inside") << "two words" << "{two words}" << "two words";
+        QTest::newRow("other signs") << "p@ss!(x)[y]*?,\"'\\" << "{p@ss!(x)[y]*?,\"'\\}" << "p@ss!(x)[y]*?,\"'\\";
+        QTest::newRow("plus") << "a+b" << "{a+b}" << "a+b";
+        QTest::newRow("percent") << "100%" << "{100%}" << "100%";
+        QTest::newRow("percent escape") << "a%41b" << "{a%41b}" << "a%41b";
+        QTest::newRow("hyphen") << "Mon-Pw" << "{Mon-Pw}" << "Mon-Pw";
         QTest::newRow("cyrillic") << "пароль" << "пароль" << "пароль";
+        QTest::newRow("cyrillic and digits") << "Ёжик2026" << "Ёжик2026" << "Ёжик2026";
         QTest::newRow("semicolon") << "Mon-Pw;x=1" << "{Mon-Pw;x=1}" << "{Mon-Pw;x=1}";
         QTest::newRow("semicolon, closing brace") << "a;b}" << "{a;b}}}" << "{a;b}}}";
         QTest::newRow("equals") << "a=b" << "{a=b}" << "a=b";
@@ -123,7 +129,15 @@ private slots:
             // psqlODBC cannot take ';' in a user name at all (it reads braces there literally).
             {"user with signs", "pm=u{x}}", "p;w"},
             {"user with a leading blank", " pm_lead_", "p=w "},
+            {"user with plus and percent", "pm+u%41_", "a+b"},
             {"cyrillic with semicolon", "pm_cyr_", "пароль;ключ=1"},
+            // psqlODBC decodes an unbraced value: '+' as a blank, "%XX" as a byte.
+            {"plus", "pm_plus_", "a+b"},
+            {"percent at the end", "pm_pct_", "100%"},
+            {"percent escape", "pm_pctx_", "a%41b"},
+            {"plus and percent", "pm_plpct_", "+%2B%+"},
+            {"cyrillic letters only", "pm_cyronly_", "Пароль"},
+            {"cyrillic letters and digits", "pm_cyrdig_", "ЁжикЪ2026"},
         };
         for (const auto &c : cases) {
             QTest::addRow("%s, data source", c.name)
@@ -156,19 +170,26 @@ private slots:
     // The server does check the password: a near miss is refused with the driver's text.
     void wrongPasswordRefused_data()
     {
+        QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("given");
         // clang-format off
-        QTest::newRow("cut at the semicolon") << "Mon-Pw";
-        QTest::newRow("other value after it") << "Mon-Pw;x=2";
-        QTest::newRow("brace not doubled") << "{Mon-Pw;x=1}";
+        QTest::newRow("cut at the semicolon") << "Mon-Pw;x=1" << "Mon-Pw";
+        QTest::newRow("other value after it") << "Mon-Pw;x=1" << "Mon-Pw;x=2";
+        QTest::newRow("brace not doubled") << "Mon-Pw;x=1" << "{Mon-Pw;x=1}";
+        QTest::newRow("plus for a blank") << "a b" << "a+b";
+        QTest::newRow("blank for a plus") << "a+b" << "a b";
+        QTest::newRow("escape for its letter") << "aAb" << "a%41b";
+        QTest::newRow("letter for an escape") << "a%41b" << "aAb";
+        QTest::newRow("other letter case") << "Пароль" << "пароль";
         // clang-format on
     }
     void wrongPasswordRefused()
     {
         if (!OdbcTestEnv::hasPostgres())
             QSKIP("PM_PG_PORT is not set");
+        QFETCH(QString, password);
         QFETCH(QString, given);
-        const QString user = createRole("pm_wrong_", "Mon-Pw;x=1");
+        const QString user = createRole("pm_wrong_", password);
         QVERIFY(!user.isEmpty());
         QString errorText;
         QVERIFY(!open(dsn, user, given, &errorText));

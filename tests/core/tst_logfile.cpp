@@ -60,6 +60,12 @@ private slots:
         QTest::newRow("error") << 'e' << "opendb: x" << "10:15:00 14.12.2026 #[Perimonitor][e] opendb: x#";
         QTest::newRow("other level stays") << 'x' << "t" << "10:15:00 14.12.2026 #[Perimonitor][x] t#";
         QTest::newRow("cyrillic") << 'w' << "Поток прерван" << "10:15:00 14.12.2026 #[Perimonitor][w] Поток прерван#";
+        // A driver's text that ends in line breaks is one entry all the same.
+        QTest::newRow("line feed at the end") << 'e' << "FATAL: refused\n" << "10:15:00 14.12.2026 #[Perimonitor][e] FATAL: refused#";
+        QTest::newRow("line ends at the end") << 'e' << "x\r\n\n\r\n" << "10:15:00 14.12.2026 #[Perimonitor][e] x#";
+        QTest::newRow("only a line end") << 'e' << "\n" << "10:15:00 14.12.2026 #[Perimonitor][e] #";
+        QTest::newRow("break inside stays") << 'e' << "a;\nb\n" << "10:15:00 14.12.2026 #[Perimonitor][e] a;\nb#";
+        QTest::newRow("blanks at the end stay") << 'i' << "t \t" << "10:15:00 14.12.2026 #[Perimonitor][i] t \t#";
         // clang-format on
     }
     void lineFormat()

@@ -5,6 +5,7 @@
 #include "archive.h"
 #include "dbthread.h"
 #include "epochtime.h"
+#include "logfile.h"
 #include "odbcenv.h"
 #include "refreshfixture.h"
 #include "resulttree.h"
@@ -37,7 +38,7 @@ private slots:
 private:
     void backends();
     bool skipBackend(const QString &kind);
-    QString makeDatabase(RefreshBackend &b, const QString &hint, const QString &extraSql = QString());
+    QString makeDatabase(RefreshBackend &b, const QString &hint, const QStringList &extraSql = QStringList());
 
     OdbcTestEnv *env = nullptr;
 };
@@ -169,7 +170,7 @@ bool TestRefreshWorker::skipBackend(const QString &kind)
     return kind == QLatin1String("pg") && !OdbcTestEnv::hasPostgres();
 }
 
-QString TestRefreshWorker::makeDatabase(RefreshBackend &b, const QString &hint, const QString &extraSql)
+QString TestRefreshWorker::makeDatabase(RefreshBackend &b, const QString &hint, const QStringList &extraSql)
 {
     QString error;
     const QString dsn = b.createDatabase(hint, &error);
@@ -180,11 +181,13 @@ QString TestRefreshWorker::makeDatabase(RefreshBackend &b, const QString &hint, 
     {
         QSqlDatabase db = b.open(dsn, QStringLiteral("schema"), &error);
         bool ok = db.isOpen() && createArchiveSchema(db, b.dialect(), &error);
-        if (ok && !extraSql.isEmpty()) {
+        for (const QString &sql : extraSql) {
             QSqlQuery q(db);
-            ok = q.exec(extraSql);
-            if (!ok)
-                error = q.lastError().text();
+            ok = ok && q.exec(sql);
+            if (!ok) {
+                error = sql + ": " + q.lastError().text();
+                break;
+            }
         }
         if (!ok) {
             qWarning("%s", qPrintable(error));
@@ -369,17 +372,44 @@ void TestRefreshWorker::wholeTableEmpty()
 
 void TestRefreshWorker::wholeTableUnreadableTimes_data()
 {
-    // Check times as SQL literals, stored as they stand in SQLite's typeless column; "F" is the
-    // earliest time that reads as one, "F+n" n seconds after it.
+    // Check times as SQL literals, stored as they stand; "first" is the earliest time that reads
+    // as one. SQLite keeps any value in a column declared timestamp, and in an undeclared one its
+    // ODBC driver types a result column by the first row's value.
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("column"); // the declared type of checktime; empty: none
     QTest::addColumn<QStringList>("badTimes");
-    QTest::addColumn<bool>("startKnown");
+    QTest::addColumn<QDateTime>("first"); // null: no check time reads as one
 
+    const QDateTime first(QDate(2025, 10, 26), QTime(0, 30, 0), Qt::UTC);
+    const QDateTime summerGap(QDate(2026, 3, 29), QTime(2, 30, 0), Qt::UTC); // no such local time in Berlin
+    const struct
+    {
+        const char *name;
+        QStringList badTimes;
+        bool startKnown;
+    } cases[] = {
+        {"an integer", {"-5"}, true},
+        {"a real", {"3.25"}, true},
+        {"an integer and a real", {"-5", "3.25"}, true},
+        {"a zero date", {"'0000-00-00 00:00:00'"}, true},
+        {"a zero date and a number", {"'0000-00-00 00:00:00'", "-5", "0"}, true},
+        {"a text that sorts last", {"'not a time'"}, true},
+        {"nothing reads as a time", {"-5", "'0000-00-00 00:00:00'"}, false},
+    };
+    for (const char *column : {"timestamp", ""}) {
+        const char *kind = *column ? "declared timestamp" : "typeless";
+        for (const auto &c : cases)
+            QTest::addRow("sqlite, %s: %s", kind, c.name)
+                << "sqlite" << column << c.badTimes << (c.startKnown ? first : QDateTime());
+        QTest::addRow("sqlite, %s: a real, start in a summer-time gap", kind)
+            << "sqlite" << column << QStringList{"3.25"} << summerGap;
+    }
+    // PostgreSQL reads the statement too: a text column there sorts such values first.
     // clang-format off
-    QTest::newRow("an integer") << QStringList{"-5"} << true;
-    QTest::newRow("a zero date") << QStringList{"'0000-00-00 00:00:00'"} << true;
-    QTest::newRow("a zero date and a number") << QStringList{"'0000-00-00 00:00:00'", "-5", "0"} << true;
-    QTest::newRow("a text that sorts last") << QStringList{"'not a time'"} << true;
-    QTest::newRow("nothing reads as a time") << QStringList{"-5", "'0000-00-00 00:00:00'"} << false;
+    QTest::addRow("postgres, text: a zero date and a number")
+        << "pg" << "varchar(32)" << QStringList{"'0000-00-00 00:00:00'", "'1'"} << first;
+    QTest::addRow("postgres, text: nothing reads as a time")
+        << "pg" << "varchar(32)" << QStringList{"'0000-00-00 00:00:00'", "'1'"} << QDateTime();
     // clang-format on
 }
 
@@ -387,18 +417,25 @@ void TestRefreshWorker::wholeTableUnreadableTimes_data()
 // the earliest check time that reads as one, and every channel counts its gaps from there.
 void TestRefreshWorker::wholeTableUnreadableTimes()
 {
+    QFETCH(QString, column);
     QFETCH(QStringList, badTimes);
-    QFETCH(bool, startKnown);
+    QFETCH(QDateTime, first);
+    BACKEND();
 
-    RefreshBackend b(*env, "sqlite");
-    const QDateTime first(QDate(2025, 10, 26), QTime(0, 30, 0), Qt::UTC);
-    const double F = archiveEpochSeconds(first);
+    const bool startKnown = first.isValid();
+    const double F = startKnown ? archiveEpochSeconds(first) : 0.0;
+    QStringList sql;
+    if (column != "timestamp")
+        sql << "drop table statis"
+            << "create table statis (sta varchar(10) not null, chan varchar(10) not null, lcode varchar(4), "
+               "maxtime timestamp, maxitime double precision, checktime "
+                   + column + ", flags integer not null)"
+            << "create index statis_checktime on statis (checktime)";
     QStringList values;
     for (const QString &t : badTimes)
         values << QStringLiteral("('BAD','BHZ','00',null,0,%1,1)").arg(t);
-    const QString dsn = makeDatabase(
-        b, "unreadable",
-        "insert into statis (sta,chan,lcode,maxtime,maxitime,checktime,flags) values " + values.join(','));
+    sql << "insert into statis (sta,chan,lcode,maxtime,maxitime,checktime,flags) values " + values.join(',');
+    const QString dsn = makeDatabase(b, "unreadable", sql);
     QVERIFY(!dsn.isEmpty());
     QVector<StatisRow> statis;
     QVector<FileRow> files;
@@ -426,7 +463,7 @@ void TestRefreshWorker::wholeTableUnreadableTimes()
                    .arg(c.gapLength)
                    .arg(c.checks.size());
     }
-    const QString start = startKnown ? timeText(first) : QStringLiteral("null");
+    const QString start = timeText(first);
     QStringList expected{QStringLiteral("BAD start=%1 gaps=%2 checks=%3")
                              .arg(start, startKnown ? "1/100" : "-1/0")
                              .arg(badTimes.size())};
@@ -586,8 +623,16 @@ void TestRefreshWorker::failures()
     QVERIFY(r.dbError);
     QVERIFY(!r.graphOk && !r.treeOk && !r.htmlOk);
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("zrdbase")));
-    for (const auto &line : r.log)
+    // Each text makes one entry of the log, its closing '#' on the entry's line.
+    const QDateTime at(QDate(2026, 12, 14), QTime(10, 15, 0), Qt::LocalTime);
+    for (const auto &line : r.log) {
         QCOMPARE(line.second, 'e');
+        QString text = line.first;
+        while (text.endsWith('\n') || text.endsWith('\r'))
+            text.chop(1);
+        QCOMPARE(logLine(at, "Perimonitor", 'e', line.first),
+                 "10:15:00 14.12.2026 #[Perimonitor][e] " + text + "#");
+    }
 
     const QString rowStatement = unit == 0 ? "select sta,chan,lcode,maxtime,maxitime,checktime,flags from "
                                              "statis order by sta,lcode,chan,checktime"
@@ -610,6 +655,9 @@ void TestRefreshWorker::failures()
         QCOMPARE(r.log.size(), 1);
         QCOMPARE(r.log[0].first, r.errorText);
         QVERIFY(r.stations.isEmpty());
+        // psqlODBC ends the server's refusal with a line break: the case the log must take.
+        if (kind == "password")
+            QVERIFY2(r.errorText.endsWith('\n'), qPrintable(r.errorText));
     } else if (kind == "nostatis") {
         QVERIFY2(r.errorText.contains("statis"), qPrintable(r.errorText));
         // Preparing fails where the driver checks the statement at once, else running it does.

@@ -6,6 +6,7 @@
 #include "logfile.h"
 #include "mainfixture.h"
 #include "mainu.h"
+#include "odbcenv.h"
 #include "ui_mainu.h"
 
 // The main window's log: the list entries, the batching of the file and the failures that
@@ -14,6 +15,7 @@ class TestMainLog : public QObject
 {
     Q_OBJECT
     QTemporaryDir odbcDir;
+    std::unique_ptr<OdbcTestEnv> env; // the data sources of the refresh that fails on the server
 
     static int lineCount(const QByteArray &bytes, const QByteArray &part)
     {
@@ -25,7 +27,13 @@ class TestMainLog : public QObject
     }
 
 private slots:
-    void initTestCase() { startTestProgram(odbcDir); }
+    void initTestCase()
+    {
+        startTestProgram(odbcDir);
+        env.reset(new OdbcTestEnv);
+        QVERIFY2(env->isValid(), qPrintable(env->errorString()));
+    }
+    void cleanupTestCase() { env.reset(); }
 
     void startAndCloseReachTheFile()
     {
@@ -77,6 +85,46 @@ private slots:
         if (coloured)
             QCOMPARE(item->foreground().color(), colour);
         QCOMPARE(item->font().weight(), bold ? 75 : 50);
+    }
+
+    // psqlODBC's texts end in a line break; the entry keeps its closing '#' on its own line,
+    // in the list and in the file.
+    void driverTextIsOneEntry()
+    {
+        if (!OdbcTestEnv::hasPostgres())
+            QSKIP("PM_PG_PORT is not set");
+        QString error;
+        const QString db = env->createPostgresDatabase("mainlog", &error);
+        QVERIFY2(!db.isEmpty(), qPrintable(error));
+        QVERIFY(env->addPostgresDsn("pm_mainlog", db));
+        ProgramDir pd;
+        QVERIFY(pd.writeIni(
+            "period=2\nperiodunit=2\n",
+            ("user=" + OdbcTestEnv::pgUser() + "\npassword=" + OdbcTestEnv::pgPassword() + "-wrong\n")
+                .toUtf8(),
+            "pm_mainlog"));
+        std::unique_ptr<Mainu> w(new Mainu);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->thread->isRunning() && !w->thread->busy, 30000);
+        QVERIFY(w->dbError);
+        QVERIFY2(w->errorText.endsWith('\n'), qPrintable(w->errorText)); // the driver's own text
+        const QString refusal = "password authentication failed for user \"" + OdbcTestEnv::pgUser() + "\"";
+        const auto refusalEntries = [&] {
+            QStringList found;
+            for (int i = 0; i < w->ui->log->count(); ++i)
+                if (w->ui->log->item(i)->text().contains(refusal))
+                    found << w->ui->log->item(i)->text();
+            return found;
+        };
+        QTRY_COMPARE(refusalEntries().size(), 1);
+        const QString entry = refusalEntries().at(0);
+        QVERIFY2(entry.endsWith(refusal + "#"), qPrintable(entry));
+        QVERIFY(entry.contains("#[Perimonitor][e] opendb: Couldn't connect to database \"pm_mainlog\""));
+        w->logTimer->stop();
+        w->mtimeout2();
+        QVERIFY(w->pendingLog.isEmpty());
+        const QByteArray bytes = readFileBytes(pd.path("Perimonitor.log"));
+        QCOMPARE(lineCount(bytes, refusal.toUtf8() + "#"), 1);
+        QVERIFY2(!bytes.contains("\n#\n") && !bytes.startsWith("#\n"), bytes.constData());
     }
 
     void batchOf256WaitsThe257thWrites()
