@@ -8,14 +8,16 @@
 //   channels         one row for each of n distinct channels of one location.
 // Each shape gives its time at n and at 8n, their ratio (about 8 when the cost grows with the
 // rows) and its ratio to the plain case of the same size; the plain case is measured against its
-// floor too (the same checks appended to one vector, no tree). Each figure is the median of the
-// rounds; in every round each shape is filed once, the shape that goes first turning from round
-// to round.
+// floor too (the same checks appended to one vector, no tree). The times are processor time,
+// which a machine shared with other work disturbs less than the wall clock (the filing waits for
+// nothing). Each figure is the median of the rounds; in every round each shape is filed once, the
+// shape that goes first turning from round to round.
 //
 //   bench_filing [rounds, default 7] [n, default 20000]
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +26,13 @@
 #include "resulttree.h"
 
 namespace {
+
+double cpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 enum Shape { Plain, NullFirst, Duplicates, TwoChannels, TwoStations, Stations, Channels, ShapeCount };
 const char *const shapeNames[] = {"plain",        "null first", "duplicates", "two channels",
@@ -72,8 +81,7 @@ QVector<CheckRow> rowsOf(Shape shape, int count)
 double timeFiling(const QVector<CheckRow> &rows)
 {
     const QDateTime start(QDate(2025, 12, 1), QTime(0, 0), Qt::UTC), end = start.addDays(60);
-    QElapsedTimer t;
-    t.start();
+    const double started = cpuMs();
     QVector<StationEntry> stations;
     {
         CheckFiler filer(stations, start, end);
@@ -81,7 +89,7 @@ double timeFiling(const QVector<CheckRow> &rows)
             filer.fileCheck(row);
         filer.finish();
     }
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = cpuMs() - started;
     if (resultSize(stations).checks != rows.size())
         std::fprintf(stderr, "filing lost checks\n");
     return ms;
@@ -89,12 +97,11 @@ double timeFiling(const QVector<CheckRow> &rows)
 
 double timeFloor(const QVector<CheckRow> &rows)
 {
-    QElapsedTimer t;
-    t.start();
+    const double started = cpuMs();
     QVector<CheckEntry> checks;
     for (const CheckRow &row : rows)
         checks.append(row.check);
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = cpuMs() - started;
     if (checks.size() != rows.size())
         std::fprintf(stderr, "floor lost checks\n");
     return ms;
