@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include <vector>
+
 struct CheckEntry
 {
     QDateTime checktime; // moment of the check, UTC
@@ -60,11 +62,13 @@ struct CheckRow
 
 // Files the rows of one refresh into the tree, in the order they are read: station, location
 // and channel are found or appended and the row's check is placed where findCheck puts it,
-// before the first check with an equal moment, else at the end. The rows of one channel arrive
-// together, so the codes are looked up only when they change, and the checks of the channel at
-// hand are gathered with their moments and written into the tree in one go when another channel
-// comes, at finish() or when the filer ends: a run of equal moments, or a moment without a valid
-// time in front of the others, costs no search of the channel's checks and no shifting of them.
+// before the first check with an equal moment, else at the end. The codes are looked up only
+// when they change, and then in indexes of the codes met, so neither many codes nor rows of
+// several channels taken in turn make the filing seek through the tree. The checks of each
+// channel met are gathered with their moments and written into the tree in one go at finish()
+// or when the filer ends: a run of equal moments, or a moment without a valid time in front of
+// the others, costs no search of the channel's checks and no shifting of them. While a filer
+// files, it alone adds entries to the tree.
 class CheckFiler
 {
 public:
@@ -79,22 +83,39 @@ public:
     void finish();
 
 private:
-    void gather(const ChannelEntry &channel);
-    int momentClass(const QDateTime &t);
+    // The checks of one channel not yet in the tree: the checks it held before (in the tree's
+    // order), then the checks filed since, in arrival order. Equal moments share a class,
+    // numbered in order of first appearance.
+    struct Gathered
+    {
+        int met = -1; // in met
+        QVector<CheckEntry> held, arrived;
+        QVector<int> heldClass, arrivedClass;
+        QVector<int> firstHeld;     // per class: index of its first held check, -1 for none
+        QHash<qint64, int> classOf; // valid moments, by milliseconds since the epoch
+        int invalidClass = -1;      // the class of the invalid moments, once there is one
+    };
+    struct MetChannel
+    {
+        int station, location, channel; // its place in the tree
+        int gathered;                   // in gathered, -1 when all its checks are in the tree
+    };
+    typedef QPair<int, QString> LocationKey;            // station, location code
+    typedef QPair<QPair<int, int>, QString> ChannelKey; // station, location, channel code
+
+    int metChannel(int station, int location, int channel);
+    void gather(Gathered &g, const ChannelEntry &entry);
+    static int momentClass(Gathered &g, const QDateTime &t);
+    void write(Gathered &g);
 
     QVector<StationEntry> &stations;
     QDateTime periodStart, periodEnd;
-    QString sta, lcode, chan; // codes of the previous row
-    int station = -1, location = -1, channel = -1;
+    QString sta, lcode, chan;                      // codes of the previous row
+    int station = -1, location = -1, channel = -1; // channel: in met
 
-    // The channel whose checks are gathered: the checks it held before (in the tree's order),
-    // then the checks filed since, in arrival order. Equal moments share a class, numbered in
-    // order of first appearance.
-    bool gathering = false;
-    int gatheredStation = -1, gatheredLocation = -1, gatheredChannel = -1;
-    QVector<CheckEntry> held, arrived;
-    QVector<int> heldClass, arrivedClass;
-    QVector<int> firstHeld;     // per class: index of its first held check, -1 for none
-    QHash<qint64, int> classOf; // valid moments, by milliseconds since the epoch
-    int invalidClass = -1;      // the class of the invalid moments, once there is one
+    QHash<QString, int> stationIndex;
+    QHash<LocationKey, int> locationIndex;
+    QHash<ChannelKey, int> channelIndex; // in met
+    std::vector<MetChannel> met;         // every channel met, in the order met
+    std::vector<Gathered> gathered;
 };

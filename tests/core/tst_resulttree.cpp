@@ -273,10 +273,53 @@ void TestResultTree::filing_data()
         }
         QTest::addRow("mixed sequence %d", n) << rows << QString() << QString();
     }
+
+    // Rows of several channels taken in turn, as a server's case-insensitive collation or any
+    // other order gives them: codes differing in case, null and empty location codes.
+    const QStringList turns{"A|00|BHZ", "A|00|BHN", "ABC|00|BHZ", "abc|00|BHZ",
+                            "A||BHZ",   "A|~|BHZ",  "A|~|bhz"};
+    for (int n = 0; n < 8; ++n) {
+        QStringList rows;
+        const int kinds = 2 + n % 6;
+        for (int i = 0; i < 400; ++i) {
+            const int k = n < 2 ? i % kinds : random.bounded(kinds);
+            rows << turns.at((k + n) % turns.size()) + '|' + moments.at(random.bounded(moments.size()));
+        }
+        QTest::addRow("channels in turn %d", n) << rows << QString() << QString();
+    }
+    {
+        QStringList rows;
+        for (int i = 0; i < 300; ++i)
+            rows << QStringLiteral("ABC|00|BHZ|%1").arg(i / 2) << QStringLiteral("abc|00|BHZ|%1").arg(i / 2);
+        QTest::newRow("two stations in turn") << rows << QString() << QString();
+    }
+
+    // Many codes on one level, met again in any order, with location codes null, empty and set.
+    for (int n = 0; n < 4; ++n) {
+        QStringList rows;
+        for (int i = 0; i < 2000; ++i) {
+            const int code = random.bounded(700);
+            const QString lc = QStringList{"00", "", "~", "10"}.at(random.bounded(n < 2 ? 1 : 4));
+            const QString moment = moments.at(random.bounded(moments.size()));
+            if (n % 2 == 0) // many stations
+                rows << QStringLiteral("%1%2|%3|BHZ|%4")
+                            .arg(code % 2 ? 's' : 'S')
+                            .arg(code / 2)
+                            .arg(lc, moment);
+            else // many channels of one station
+                rows << QStringLiteral("A|%1|%2%3|%4")
+                            .arg(lc)
+                            .arg(code % 2 ? 'c' : 'C')
+                            .arg(code / 2)
+                            .arg(moment);
+        }
+        QTest::addRow("many codes %d", n) << rows << QString() << QString();
+    }
 }
 
-// The filer's shortcuts (codes looked up only when they change, a later moment appended
-// without a search) give the tree that the plain find-or-append of every row gives.
+// The filer's shortcuts (codes looked up only when they change and then in its indexes, the
+// checks of every channel gathered until finish) give the tree that the plain find-or-append of
+// every row gives.
 void TestResultTree::filing()
 {
     QFETCH(QStringList, rows);
@@ -330,6 +373,18 @@ void TestResultTree::filing()
         QCOMPARE(checks, i + 1);
     }
     QCOMPARE(treeText(stepwise), treeText(searched));
+
+    // A filer that goes on from a tree another filer filled finds the codes and checks there.
+    QVector<StationEntry> continued;
+    QString continuedOpened;
+    const int half = rows.size() / 2;
+    for (const auto &part : {qMakePair(0, half), qMakePair(half, rows.size())}) {
+        CheckFiler next(continued, start, end);
+        for (int i = part.first; i < part.second; ++i)
+            continuedOpened += next.fileCheck(rowOf(rows.at(i), i)) ? '1' : '0';
+    }
+    QCOMPARE(treeText(continued), treeText(searched));
+    QCOMPARE(continuedOpened, opened);
 
     // A filer that ends without finish() leaves the tree complete too.
     QVector<StationEntry> ended;
