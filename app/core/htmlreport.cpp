@@ -5,16 +5,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTextCodec>
+#include <QThread>
 #include <QUrl>
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -130,15 +132,19 @@ public:
         return ok || fail();
     }
 
-    // Puts the written page in place at to. False when the rename failed: the temporary file is
-    // then gone and the old page stays.
-    bool commit(const QString &to)
+    // Puts the written page in place at to. False when the rename failed: the old page stays,
+    // and the temporary file is gone unless keep is set (for another attempt).
+    bool commit(const QString &to, bool keep = false)
     {
         if (file || temporary.isEmpty())
             return fail();
         if (!replaceFile(temporary, to)) {
-            error = QString::fromLocal8Bit(std::strerror(errno));
-            return fail();
+#ifdef Q_OS_WIN
+            error = qt_error_string(int(GetLastError()));
+#else
+            error = qt_error_string(errno);
+#endif
+            return keep ? false : fail();
         }
         temporary.clear();
         return true;
@@ -420,6 +426,12 @@ public:
 
 private:
     bool cancelled() const { return control && control->cancelled; }
+    bool burstStopped() const { return control && control->burstStopped; }
+    void waitBeforeRename(const QString &place) const
+    {
+        if (control && control->beforeRename)
+            control->beforeRename(place);
+    }
     void waitBeforeWrite(const QString &place) const
     {
         if (control && control->beforeWrite)
@@ -589,41 +601,52 @@ ReportOutcome Report::write()
 }
 
 // The burst of renames: the channel pages in cell order, then the main page. A channel page that
-// cannot be renamed gets no link and passes its number on, as one that cannot be opened; the
-// main page is then made again with the links as they came out.
+// cannot be renamed costs its own link only: its number stays used, so that every other page goes
+// to the place its link names (the old page of that number stays, linked by no cell); the main
+// page is then made again without that link.
 ReportOutcome Report::putInPlace(QVector<int> &numbers)
 {
     if (control)
         control->burst = true;
-    const auto stopped = [this] { return control && control->burstStopped; };
-    const auto waitBeforeRename = [this](const QString &place) {
-        if (control && control->beforeRename)
-            control->beforeRename(place);
-    };
-    bool renumbered = false;
-    int next = 0;
+    bool unlinked = false;
     std::size_t w = 0;
     for (int position = 0; position < numbers.size(); ++position) {
         if (numbers.at(position) < 0)
             continue;
-        if (stopped())
+        if (burstStopped())
             return ReportOutcome::BurstStopped;
-        const QString place = channelPagePath(options.htmlBase, next);
-        waitBeforeRename(place);
-        if (written.at(w++)->commit(place)) {
-            renumbered = renumbered || numbers.at(position) != next;
-            numbers[position] = next++;
-        } else {
+        PageFile &page = *written.at(w++);
+        waitBeforeRename(page.place());
+        if (!page.commit(page.place())) {
             numbers[position] = -1;
-            renumbered = true;
+            unlinked = true;
         }
     }
-    if (renumbered && !writeMain(mainPageText(numbers)))
+    if (unlinked && !writeMain(mainPageText(numbers)))
         return mainPageFailed();
-    if (stopped())
-        return ReportOutcome::BurstStopped;
-    waitBeforeRename(options.htmlFile);
-    return main.commit(options.htmlFile) ? ReportOutcome::Written : mainPageFailed();
+
+    // The channel pages are in place now, so the old main page links pages of this report until
+    // the new one is. A refused rename (a reader holding the page open, on Windows) is tried again
+    // for about a second.
+    static const int retryWaitsMs[] = {20, 40, 80, 160, 300, 400};
+    for (int attempt = 0;; ++attempt) {
+        if (burstStopped())
+            return ReportOutcome::BurstStopped;
+        waitBeforeRename(options.htmlFile);
+        if (main.commit(options.htmlFile, true))
+            return ReportOutcome::Written;
+        if (attempt == int(std::size(retryWaitsMs)))
+            break;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < retryWaitsMs[attempt]) {
+            if (burstStopped())
+                return ReportOutcome::BurstStopped;
+            QThread::msleep(10);
+        }
+    }
+    main.discard();
+    return mainPageFailed();
 }
 
 // The process that wrote a temporary file, from its name "<place>.<pid>-<n>.tmp"; 0 when the

@@ -89,9 +89,11 @@ struct ReportControl
 // ("<page>.<pid>-<n>.tmp"); then one burst of renames puts them in place over the old pages,
 // the main page last, so that a report stopped, failed or killed before the burst leaves the
 // old report whole. Nothing is flushed to disk page by page. A channel page that cannot be
-// written or renamed gets no link and its number passes to the next channel; when the main
-// page cannot be, the old one stays. No temporary file of its own is left behind. It starts by
-// removing the temporary files of the report's pattern whose writing process no longer runs.
+// written gets no link and its number passes to the next channel; one that cannot be renamed
+// gets no link and keeps its number, so that the other pages keep theirs. A main page whose
+// rename is refused is tried again for about a second; when it cannot be put in place, the old
+// one stays. No temporary file of its own is left behind. It starts by removing the temporary
+// files of the report's pattern whose writing process no longer runs.
 ReportOutcome writeReportPages(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
                                const ReportOptions &options, ReportControl *control = nullptr);
 // The same, true when the report was written.

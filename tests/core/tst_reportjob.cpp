@@ -139,7 +139,10 @@ private slots:
     void cancelledBeforeTheBurst_data();
     void cancelledBeforeTheBurst();
     void burstStopped();
+    void renameFailureInTheBurst_data();
     void renameFailureInTheBurst();
+    void mainPageRenameRetried_data();
+    void mainPageRenameRetried();
     void staleTemporaryFiles_data();
     void staleTemporaryFiles();
     void killDuringPageWriting();
@@ -305,19 +308,103 @@ void tst_reportjob::burstStopped()
     }
 }
 
+void tst_reportjob::renameFailureInTheBurst_data()
+{
+    QTest::addColumn<int>("blocked"); // the page that cannot be renamed
+    QTest::newRow("first") << 0;
+    QTest::newRow("middle") << 2;
+    QTest::newRow("last") << 5;
+}
+
 void tst_reportjob::renameFailureInTheBurst()
 {
-    // A page that cannot be renamed in the burst (a folder stands in its place) gets no link and
-    // passes its number on: the main page is made again with the links as they came out.
-    QVERIFY(QDir(folder).mkdir("rep4.htm"));
+    // A page that cannot be renamed in the burst (a folder stands in its place, as a page a reader
+    // holds open on Windows) costs its own link only: every other page goes to the place its link
+    // names, and the old pages of other numbers stay as they were.
+    QFETCH(int, blocked);
+    writeOldReport();
+    const QString blockedName = QStringLiteral("rep%1.htm").arg(blocked);
+    QVERIFY(QFile::remove(folder + "/" + blockedName));
+    QVERIFY(QDir(folder).mkdir(blockedName));
     options.mainColumns = 1;
-    QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options), ReportOutcome::Written);
+    ReportControl control;
+    QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QVERIFY(control.failure.isEmpty());
     const QString main = readPage(options.htmlFile);
-    QCOMPARE(main.count("<a href"), 4);
-    QVERIFY(main.contains("<a href=\"rep3.htm\">"));
-    QVERIFY(!main.contains("rep4.htm") && !main.contains("rep5.htm"));
-    QVERIFY(readPage(folder + "/rep3.htm").contains("N103&nbsp;: BHZ"));
+    QCOMPARE(main.count("<a href"), 5);
+    for (int n = 0; n < 6; ++n) {
+        const QString name = QStringLiteral("rep%1.htm").arg(n);
+        QCOMPARE(main.contains("<a href=\"" + name + "\">"), n != blocked);
+        if (n != blocked)
+            QVERIFY2(readPage(folder + "/" + name).contains(QStringLiteral("N%1&nbsp;: BHZ").arg(100 + n)),
+                     qPrintable(name));
+    }
+    QVERIFY(QFileInfo(folder + "/" + blockedName).isDir());
+    for (int n = 6; n < 12; ++n) {
+        const QString name = QStringLiteral("rep%1.htm").arg(n);
+        QCOMPARE(readFileBytes(folder + "/" + name), oldReport.value(name));
+    }
     QVERIFY(temporaryFiles(folder).isEmpty());
+}
+
+void tst_reportjob::mainPageRenameRetried_data()
+{
+    QTest::addColumn<int>("refused"); // attempts refused; -1: every one
+    QTest::addColumn<int>("stopAt");  // the attempt before which the burst is stopped; 0: none
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("attempts");
+    // clang-format off
+    QTest::newRow("refused once") << 1 << 0 << int(ReportOutcome::Written) << 2;
+    QTest::newRow("refused three times") << 3 << 0 << int(ReportOutcome::Written) << 4;
+    QTest::newRow("refused every time") << -1 << 0 << int(ReportOutcome::MainPageFailed) << 7;
+    QTest::newRow("stopped while retried") << -1 << 2 << int(ReportOutcome::BurstStopped) << 2;
+    // clang-format on
+}
+
+void tst_reportjob::mainPageRenameRetried()
+{
+    // The main page's rename is refused after the channel pages were put in place (a folder stands
+    // in its place for a while, as a reader holding it open on Windows): it is tried again for a
+    // short while. Put in place, it links the new pages; never put in place, the old one stays, the
+    // failure names the main page, and no temporary file is left.
+    QFETCH(int, refused);
+    QFETCH(int, stopAt);
+    QFETCH(int, outcome);
+    QFETCH(int, attempts);
+    writeOldReport();
+    ReportControl control;
+    int tried = 0;
+    control.beforeRename = [&](const QString &place) {
+        if (place != options.htmlFile)
+            return;
+        ++tried;
+        if (tried == stopAt)
+            control.burstStopped = true;
+        if (tried == 1) {
+            QVERIFY(QFile::rename(options.htmlFile, folder + "/aside"));
+            QVERIFY(QDir(folder).mkdir("rep.htm"));
+        } else if (tried == refused + 1) {
+            QVERIFY(QDir(folder).rmdir("rep.htm"));
+        }
+    };
+    QCOMPARE(int(writeReportPages(channels(10, "N"), false, QString(), options, &control)), outcome);
+    QCOMPARE(tried, attempts);
+    QVERIFY(temporaryFiles(folder).isEmpty());
+    if (outcome == int(ReportOutcome::Written)) {
+        QVERIFY(control.failure.isEmpty());
+        const QString main = readPage(options.htmlFile);
+        QCOMPARE(main.count("<a href"), 10);
+        QVERIFY(main.contains("<td><b>N109&nbsp;:</td>"));
+        return;
+    }
+    QVERIFY(QFileInfo(options.htmlFile).isDir());
+    if (outcome == int(ReportOutcome::MainPageFailed)) {
+        QVERIFY2(control.failure.startsWith(
+                     "Отчёт HTML не записан: " + QDir::toNativeSeparators(options.htmlFile) + ": "),
+                 qPrintable(control.failure));
+        QVERIFY(control.failure.size() > QString("Отчёт HTML не записан: " + options.htmlFile + ": ").size());
+    }
+    QCOMPARE(readFileBytes(folder + "/aside"), oldReport.value("rep.htm"));
 }
 
 void tst_reportjob::staleTemporaryFiles_data()
