@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextCodec>
 #include <QThread>
 #include <QUrl>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -61,6 +63,37 @@ QTextCodec *pageCodec(const ReportOptions &options)
     return QTextCodec::codecForName("windows-1251");
 }
 
+// The temporary files of this process's reports that are being written, by absolute path: the
+// only files of this process that the sweep at a report's start keeps.
+class LiveTemporaryFiles
+{
+public:
+    static LiveTemporaryFiles &instance()
+    {
+        static LiveTemporaryFiles files;
+        return files;
+    }
+    void add(const QString &path)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        paths.insert(path);
+    }
+    void remove(const QString &path)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        paths.remove(path);
+    }
+    bool contains(const QString &path)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return paths.contains(path);
+    }
+
+private:
+    std::mutex lock;
+    QSet<QString> paths;
+};
+
 // A page's bytes in a temporary file beside its place, named after the place and the writing
 // process ("<place>.<pid>-<n>.tmp"); put in place later by one rename over the old page, so
 // that a reader finds the old page or the new one, whole. Nothing is flushed to disk. The file
@@ -88,6 +121,8 @@ public:
             if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text
                            | QIODevice::Unbuffered)) {
                 temporary = file->fileName();
+                live = QFileInfo(temporary).absoluteFilePath();
+                LiveTemporaryFiles::instance().add(live);
                 return true;
             }
             if (!file->exists())
@@ -147,6 +182,7 @@ public:
             return keep ? false : fail();
         }
         temporary.clear();
+        forget();
         return true;
     }
 
@@ -166,6 +202,9 @@ public:
         if (!temporary.isEmpty())
             QFile::remove(temporary);
         temporary.clear();
+        // Once its job has let it go, a file left behind (its folder read-only by then) is the
+        // next sweep's.
+        forget();
     }
 
 private:
@@ -175,10 +214,18 @@ private:
         return false;
     }
 
+    void forget()
+    {
+        if (!live.isEmpty())
+            LiveTemporaryFiles::instance().remove(live);
+        live.clear();
+    }
+
     static inline std::atomic<int> counter{0};
     QString target;
     QString error;
     QString temporary;           // the temporary file while it exists
+    QString live;                // its absolute path while it is among the live files
     std::unique_ptr<QFile> file; // while it is open
 };
 
@@ -690,11 +737,18 @@ int removeStaleTemporaryFiles(const ReportOptions &options)
     const QString mainName = mainInfo.fileName();
     const QString baseName = QFileInfo(options.htmlBase).fileName();
     QDir folder = mainInfo.absoluteDir();
+    const qint64 self = QCoreApplication::applicationPid();
     int removed = 0;
     const QStringList candidates = folder.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
     for (const QString &name : candidates) {
         const qint64 pid = writerOfTemporaryFile(name, mainName, baseName);
-        if (pid > 0 && !processRuns(pid) && folder.remove(name))
+        if (pid <= 0)
+            continue;
+        // This process's own files are known one by one; another's go with their process.
+        if (pid == self ? LiveTemporaryFiles::instance().contains(folder.absoluteFilePath(name))
+                        : processRuns(pid))
+            continue;
+        if (folder.remove(name))
             ++removed;
     }
     return removed;

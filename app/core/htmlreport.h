@@ -93,7 +93,7 @@ struct ReportControl
 // gets no link and keeps its number, so that the other pages keep theirs. A main page whose
 // rename is refused is tried again for about a second; when it cannot be put in place, the old
 // one stays. No temporary file of its own is left behind. It starts by removing the temporary
-// files of the report's pattern whose writing process no longer runs.
+// files of the report's pattern that no report being written owns.
 ReportOutcome writeReportPages(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
                                const ReportOptions &options, ReportControl *control = nullptr);
 // The same, true when the report was written.
@@ -101,7 +101,8 @@ bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QStr
                  const ReportOptions &options);
 
 // Removes the temporary files of the report's pages (the main page's and those of htmlBase)
-// in its folder whose writing process no longer runs; gives their number.
+// in its folder whose writing process no longer runs, and this process's own but those of its
+// reports being written; gives their number.
 int removeStaleTemporaryFiles(const ReportOptions &options);
 
 // The process of that id runs (this one does).

@@ -145,6 +145,7 @@ private slots:
     void mainPageRenameRetried();
     void staleTemporaryFiles_data();
     void staleTemporaryFiles();
+    void runningJobKeepsItsFiles();
     void killDuringPageWriting();
     void runnerTakesOneJobAtATime();
     void runnerAtClose_data();
@@ -410,45 +411,79 @@ void tst_reportjob::mainPageRenameRetried()
 void tst_reportjob::staleTemporaryFiles_data()
 {
     QTest::addColumn<QString>("pattern"); // %1 stands for the process id
-    QTest::addColumn<bool>("deadProcess");
+    QTest::addColumn<QString>("writer");  // "dead", "live" (another process) or "self" (a job ended)
     QTest::addColumn<bool>("removed");
     // clang-format off
-    QTest::newRow("main page, dead process") << "rep.htm.%1-3.tmp" << true << true;
-    QTest::newRow("channel page, dead process") << "rep17.htm.%1-12.tmp" << true << true;
-    QTest::newRow("main page, live process") << "rep.htm.%1-3.tmp" << false << false;
-    QTest::newRow("channel page, live process") << "rep17.htm.%1-12.tmp" << false << false;
-    QTest::newRow("another report's page") << "other.htm.%1-3.tmp" << true << false;
-    QTest::newRow("not a page") << "rep17.txt.%1-3.tmp" << true << false;
-    QTest::newRow("not the pattern") << "rep.htm.%1.tmp" << true << false;
+    QTest::newRow("main page, dead process") << "rep.htm.%1-3.tmp" << "dead" << true;
+    QTest::newRow("channel page, dead process") << "rep17.htm.%1-12.tmp" << "dead" << true;
+    QTest::newRow("main page, live process") << "rep.htm.%1-3.tmp" << "live" << false;
+    QTest::newRow("channel page, live process") << "rep17.htm.%1-12.tmp" << "live" << false;
+    QTest::newRow("main page, this process") << "rep.htm.%1-3.tmp" << "self" << true;
+    QTest::newRow("channel page, this process") << "rep17.htm.%1-12.tmp" << "self" << true;
+    QTest::newRow("another report's page") << "other.htm.%1-3.tmp" << "dead" << false;
+    QTest::newRow("not a page") << "rep17.txt.%1-3.tmp" << "dead" << false;
+    QTest::newRow("not the pattern") << "rep.htm.%1.tmp" << "dead" << false;
     // clang-format on
 }
 
 void tst_reportjob::staleTemporaryFiles()
 {
-    // When a report starts, the temporary files of its own pattern whose writing process no
-    // longer runs go; those of a running process and every other file stay.
+    // When a report starts, the temporary files of its own pattern that no running writer owns go:
+    // those of a process that no longer runs, and this process's own of a job that has ended
+    // (left where their removal failed). Those of a running process and every other file stay.
     QFETCH(QString, pattern);
-    QFETCH(bool, deadProcess);
+    QFETCH(QString, writer);
     QFETCH(bool, removed);
     QProcess live;
-    qint64 pid = 0;
-    if (deadProcess) {
+    qint64 pid = QCoreApplication::applicationPid();
+    if (writer == "dead") {
         pid = deadPid();
-    } else {
+        QVERIFY(!processRuns(pid));
+    } else if (writer == "live") {
         live.start("sleep", {"30"});
         QVERIFY(live.waitForStarted());
         pid = live.processId();
+        QVERIFY(processRuns(pid));
     }
-    QVERIFY(processRuns(pid) != deadProcess);
     const QString name = pattern.arg(pid);
     QVERIFY(writeFileBytes(folder + "/" + name, "half a page"));
     QVERIFY(writeReport(channels(2, "N"), false, QString(), options));
     QCOMPARE(QFile::exists(folder + "/" + name), !removed);
     QCOMPARE(folderFiles(folder).size(), removed ? 3 : 4);
-    if (!deadProcess) {
+    if (writer == "live") {
         live.kill();
         live.waitForFinished();
     }
+}
+
+void tst_reportjob::runningJobKeepsItsFiles()
+{
+    // A report of this process sweeps no temporary file of another report of this process still
+    // being written, though both are of its pattern: page 0 of "rep" is the main page of "rep0".
+    ReportRunner runner;
+    std::atomic<bool> release{false};
+    std::atomic<int> pages{0};
+    runner.beforeWrite = [&](const QString &) {
+        if (++pages == 4)
+            while (!release)
+                QThread::msleep(1);
+    };
+    QSignalSpy ended(&runner, &ReportRunner::finished);
+    QVERIFY(runner.start(ReportInput{channels(6, "N"), false, QString(), options, 1}));
+    QTRY_COMPARE(int(pages), 4);
+    const QStringList running = temporaryFiles(folder);
+    QCOMPARE(running.size(), 5); // the main page and pages 0 to 3
+    ReportOptions other = options;
+    other.htmlFile = folder + "/rep0.htm";
+    other.htmlBase = folder + "/rep0";
+    QVERIFY(writeReport(channels(2, "M"), false, QString(), other));
+    for (const QString &name : running)
+        QVERIFY2(QFile::exists(folder + "/" + name), qPrintable(name));
+    release = true;
+    QVERIFY(ended.wait(20000));
+    QVERIFY(ended.at(0).at(0).value<ReportResult>().outcome == ReportOutcome::Written);
+    QVERIFY(temporaryFiles(folder).isEmpty());
+    QVERIFY(readPage(folder + "/rep0.htm").contains("N100&nbsp;: BHZ"));
 }
 
 void tst_reportjob::killDuringPageWriting()
