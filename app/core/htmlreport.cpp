@@ -26,9 +26,11 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
-#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -456,6 +458,147 @@ QString reportFailureText(const QString &file, const QString &cause)
            + (cause.isEmpty() ? QStringLiteral("неизвестная ошибка") : cause);
 }
 
+// The turn of one writer of a report: an exclusive lock on the file "<main page>.lock" beside the
+// main page, taken by the operating system on an open file, so that it ends with the process that
+// holds it whatever becomes of its id (a reused pid, another pid namespace). Writers of one
+// process exclude each other too: the lock belongs to the open file, not to the process.
+class ReportLock
+{
+public:
+    enum Taken {
+        Held,        // this writer's turn
+        Busy,        // another writer held it past the wait
+        Cancelled,   // cancelled while waiting
+        Unavailable, // no lock can be had there (the file cannot be made, or the file system
+                     // has no locks): the report goes on without one
+    };
+
+    ReportLock() = default;
+    ~ReportLock() { release(); }
+    ReportLock(const ReportLock &) = delete;
+    ReportLock &operator=(const ReportLock &) = delete;
+
+    Taken take(const QString &path, int waitMs, const std::function<bool()> &cancelled)
+    {
+        release();
+        this->path = path;
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            const int got = tryTake();
+            if (got == 1)
+                return Held;
+            if (got < 0)
+                return Unavailable;
+            if (cancelled())
+                return Cancelled;
+            if (waited.elapsed() >= waitMs)
+                return Busy;
+            QThread::msleep(20);
+        }
+    }
+
+    bool held() const { return locked; }
+
+private:
+#ifdef Q_OS_WIN
+    // 1: taken, 0: held by another, -1: no lock to be had.
+    int tryTake()
+    {
+        if (handle == INVALID_HANDLE_VALUE) {
+            const auto name = reinterpret_cast<const wchar_t *>(path.utf16());
+            const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+            handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle == INVALID_HANDLE_VALUE)
+                handle = CreateFileW(name, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                     nullptr);
+            if (handle == INVALID_HANDLE_VALUE)
+                return -1;
+        }
+        OVERLAPPED at = {};
+        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+            locked = true;
+            return 1;
+        }
+        if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING)
+            return 0;
+        CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+        return -1;
+    }
+
+    // The file stays: removing a file that others hold open leaves it pending deletion on
+    // Windows, and their next open then fails.
+    void release()
+    {
+        if (handle == INVALID_HANDLE_VALUE)
+            return;
+        if (locked) {
+            OVERLAPPED at = {};
+            UnlockFileEx(handle, 0, 1, 0, &at);
+        }
+        CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+        locked = false;
+    }
+
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    bool locked = false;
+#else
+    // 1: taken, 0: held by another, -1: no lock to be had.
+    int tryTake()
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (fd < 0) {
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0)
+                fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return -1;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK || errno == EINTR)
+                return 0;
+            closeFile();
+            return -1;
+        }
+        // The holder before removed the file as it let go: a lock on the file it removed is no
+        // turn; the file now at the path (or none) is the one to lock.
+        struct stat mine, named;
+        if (::fstat(fd, &mine) == 0 && ::stat(name.constData(), &named) == 0 && mine.st_dev == named.st_dev
+            && mine.st_ino == named.st_ino) {
+            locked = true;
+            return 1;
+        }
+        closeFile();
+        return 0;
+    }
+
+    void closeFile()
+    {
+        ::close(fd);
+        fd = -1;
+    }
+
+    // The file goes while the lock is still held, so that a writer waiting on it finds it gone
+    // and locks the file at the path instead.
+    void release()
+    {
+        if (fd < 0)
+            return;
+        if (locked)
+            ::unlink(QFile::encodeName(path).constData());
+        closeFile();
+        locked = false;
+    }
+
+    int fd = -1;
+    bool locked = false;
+#endif
+    QString path;
+};
+
 // One report: every page to its temporary file first, then one burst of renames, the main
 // page last.
 class Report
@@ -510,6 +653,7 @@ private:
     const std::unique_ptr<QTextEncoder> encoder;
     PageWriter pages;
     const int columns;
+    ReportLock lock; // let go after the pages' temporary files are gone
     PageFile main;
     QVector<ListedChannel> listed;
     QVector<int> order;                             // the listed channel at each cell
@@ -608,7 +752,22 @@ ReportOutcome Report::write()
             control->failure = QStringLiteral("Отчёт HTML не записан: не задано имя файла отчёта.");
         return ReportOutcome::MainPageFailed;
     }
-    removeStaleTemporaryFiles(options);
+    // One writer of the report at a time, from the sweep to the end of the burst.
+    const QString lockFile = reportLockFile(options.htmlFile);
+    switch (lock.take(lockFile, control ? control->lockWaitMs : ReportControl().lockWaitMs,
+                      [this] { return cancelled(); })) {
+    case ReportLock::Busy:
+        if (control)
+            control->failure = reportFailureText(lockFile,
+                                                 QStringLiteral("этот отчёт пишет другая копия программы"));
+        return ReportOutcome::Busy;
+    case ReportLock::Cancelled:
+        return ReportOutcome::Cancelled;
+    case ReportLock::Held:
+    case ReportLock::Unavailable:
+        break;
+    }
+    removeStaleTemporaryFiles(options, lock.held());
     // Without the main page's temporary file nothing is written.
     if (!main.open(options.htmlFile))
         return mainPageFailed();
@@ -731,7 +890,12 @@ bool processRuns(qint64 pid)
 #endif
 }
 
-int removeStaleTemporaryFiles(const ReportOptions &options)
+QString reportLockFile(const QString &htmlFile)
+{
+    return htmlFile + QStringLiteral(".lock");
+}
+
+int removeStaleTemporaryFiles(const ReportOptions &options, bool turnHeld)
 {
     const QFileInfo mainInfo(options.htmlFile);
     const QString mainName = mainInfo.fileName();
@@ -744,9 +908,11 @@ int removeStaleTemporaryFiles(const ReportOptions &options)
         const qint64 pid = writerOfTemporaryFile(name, mainName, baseName);
         if (pid <= 0)
             continue;
-        // This process's own files are known one by one; another's go with their process.
-        if (pid == self ? LiveTemporaryFiles::instance().contains(folder.absoluteFilePath(name))
-                        : processRuns(pid))
+        // This process's own files are known one by one. Another's go with their process, or
+        // whatever their process id when no other writer of the report can run: the id may have
+        // been reused, or be one of another pid namespace.
+        if (pid == self || turnHeld ? LiveTemporaryFiles::instance().contains(folder.absoluteFilePath(name))
+                                    : processRuns(pid))
             continue;
         if (folder.remove(name))
             ++removed;

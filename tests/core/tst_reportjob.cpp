@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -147,6 +148,9 @@ private slots:
     void staleTemporaryFiles();
     void runningJobKeepsItsFiles();
     void killDuringPageWriting();
+    void writersTakeTurns();
+    void busyWhileAnotherWrites_data();
+    void busyWhileAnotherWrites();
     void runnerTakesOneJobAtATime();
     void runnerAtClose_data();
     void runnerAtClose();
@@ -235,7 +239,9 @@ void tst_reportjob::allPagesWrittenBeforeTheBurst()
     control.beforeWrite = [&](const QString &place) { trace.add("write", place); };
     control.beforeRename = [&](const QString &place) {
         if (trace.events.last().startsWith("write"))
-            oldWholeAtBurst = folderFiles(folder).size() == 13 + 11 // old pages and the temporary files
+            // The old pages, the temporary files and the writer's lock file.
+            oldWholeAtBurst = folderFiles(folder).size() == 13 + 11 + 1
+                              && QFile::exists(folder + "/rep.htm.lock")
                               && readFileBytes(options.htmlFile) == oldReport.value("rep.htm");
         trace.add("rename", place);
     };
@@ -251,6 +257,7 @@ void tst_reportjob::allPagesWrittenBeforeTheBurst()
     QCOMPARE(trace.events, expected);
     QVERIFY(oldWholeAtBurst);
     QVERIFY(temporaryFiles(folder).isEmpty());
+    QVERIFY(!QFile::exists(folder + "/rep.htm.lock"));
     QVERIFY(readPage(options.htmlFile).contains("<td><b>N109&nbsp;:</td>"));
     // Pages of the old report beyond the new ones stay, as designed.
     QCOMPARE(readFileBytes(folder + "/rep11.htm"), oldReport.value("rep11.htm"));
@@ -416,8 +423,9 @@ void tst_reportjob::staleTemporaryFiles_data()
     // clang-format off
     QTest::newRow("main page, dead process") << "rep.htm.%1-3.tmp" << "dead" << true;
     QTest::newRow("channel page, dead process") << "rep17.htm.%1-12.tmp" << "dead" << true;
-    QTest::newRow("main page, live process") << "rep.htm.%1-3.tmp" << "live" << false;
-    QTest::newRow("channel page, live process") << "rep17.htm.%1-12.tmp" << "live" << false;
+    // A live process holds no turn of this report: its id was reused, or is of another pid namespace.
+    QTest::newRow("main page, live process") << "rep.htm.%1-3.tmp" << "live" << true;
+    QTest::newRow("channel page, live process") << "rep17.htm.%1-12.tmp" << "live" << true;
     QTest::newRow("main page, this process") << "rep.htm.%1-3.tmp" << "self" << true;
     QTest::newRow("channel page, this process") << "rep17.htm.%1-12.tmp" << "self" << true;
     QTest::newRow("another report's page") << "other.htm.%1-3.tmp" << "dead" << false;
@@ -428,9 +436,10 @@ void tst_reportjob::staleTemporaryFiles_data()
 
 void tst_reportjob::staleTemporaryFiles()
 {
-    // When a report starts, the temporary files of its own pattern that no running writer owns go:
-    // those of a process that no longer runs, and this process's own of a job that has ended
-    // (left where their removal failed). Those of a running process and every other file stay.
+    // When a report starts, holding its turn, the temporary files of its own pattern that no
+    // running writer owns go: those of another process, whether it runs or not (no other writer of
+    // the report runs meanwhile), and this process's own of a job that has ended (left where their
+    // removal failed). Every other file stays.
     QFETCH(QString, pattern);
     QFETCH(QString, writer);
     QFETCH(bool, removed);
@@ -488,8 +497,9 @@ void tst_reportjob::runningJobKeepsItsFiles()
 
 void tst_reportjob::killDuringPageWriting()
 {
-    // A process killed while it writes the pages leaves the old report whole and its temporary
-    // files; the next report removes them.
+    // A process killed while it writes the pages leaves the old report whole, its temporary files
+    // and its lock file, whose lock died with it; the next report takes the lock at once and
+    // removes them.
     writeOldReport();
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {"--write-slowly", folder});
@@ -506,9 +516,97 @@ void tst_reportjob::killDuringPageWriting()
     Files now = folderFiles(folder);
     for (const QString &name : left)
         now.remove(name);
+    QCOMPARE(now.take("rep.htm.lock"), QByteArray());
     QCOMPARE(now, oldReport);
 
-    QVERIFY(writeReport(channels(3, "N"), false, QString(), options));
+    ReportControl control;
+    control.lockWaitMs = 0;
+    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QVERIFY(temporaryFiles(folder).isEmpty());
+    QVERIFY(!QFile::exists(folder + "/rep.htm.lock"));
+}
+
+void tst_reportjob::writersTakeTurns()
+{
+    // Another process writes the report (slowly): a writer of this process waits for its turn,
+    // and begins its pages only once the other's report is whole in place.
+    writeOldReport();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--write-slowly", folder});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForReadyRead(20000));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("writing"));
+    ReportControl control;
+    control.lockWaitMs = 20000;
+    QString mainAtFirstWrite;
+    control.beforeWrite = [&](const QString &) {
+        if (mainAtFirstWrite.isNull())
+            mainAtFirstWrite = readPage(options.htmlFile);
+    };
+    QCOMPARE(writeReportPages(channels(3, "P"), false, QString(), options, &control), ReportOutcome::Written);
+    QVERIFY2(mainAtFirstWrite.contains("<td><b>K139&nbsp;:</td>"), qPrintable(mainAtFirstWrite.left(400)));
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 0);
+    const QString main = readPage(options.htmlFile);
+    QVERIFY(main.contains("<td><b>P102&nbsp;:</td>") && !main.contains("K1"));
+    QVERIFY(readPage(folder + "/rep39.htm").contains(QRegularExpression("K1[0-9][0-9]&nbsp;: BHZ")));
+    QVERIFY(temporaryFiles(folder).isEmpty());
+    QVERIFY(!QFile::exists(folder + "/rep.htm.lock"));
+}
+
+void tst_reportjob::busyWhileAnotherWrites_data()
+{
+    QTest::addColumn<bool>("cancel"); // cancelled while it waits, else the wait runs out
+    QTest::newRow("wait runs out") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+void tst_reportjob::busyWhileAnotherWrites()
+{
+    // While another process holds the report past the wait, a writer of this process gives Busy
+    // (or Cancelled, cancelled while it waits) and touches nothing: not the report, not the other's
+    // temporary files, whatever process id they carry (one of another pid namespace can be an id
+    // that no process here has).
+    QFETCH(bool, cancel);
+    writeOldReport();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--write-slowly", folder});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForReadyRead(20000));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("writing"));
+    const QString foreign = QStringLiteral("rep7.htm.%1-5.tmp").arg(deadPid());
+    QVERIFY(writeFileBytes(folder + "/" + foreign, "a page of the other"));
+    const QStringList childFiles = temporaryFiles(folder);
+    ReportControl control;
+    control.lockWaitMs = cancel ? 20000 : 300;
+    int writes = 0;
+    control.beforeWrite = [&](const QString &) { ++writes; };
+    std::thread canceller;
+    if (cancel)
+        canceller = std::thread([&control] {
+            QThread::msleep(200);
+            control.cancelled = true;
+        });
+    const ReportOutcome outcome = writeReportPages(channels(3, "P"), false, QString(), options, &control);
+    if (canceller.joinable())
+        canceller.join();
+    QCOMPARE(int(outcome), int(cancel ? ReportOutcome::Cancelled : ReportOutcome::Busy));
+    QCOMPARE(writes, 0);
+    if (cancel)
+        QVERIFY(control.failure.isEmpty());
+    else
+        QCOMPARE(control.failure,
+                 "Отчёт HTML не записан: " + QDir::toNativeSeparators(folder + "/rep.htm.lock")
+                     + ": этот отчёт пишет другая копия программы");
+    for (const QString &name : childFiles)
+        QVERIFY2(QFile::exists(folder + "/" + name), qPrintable(name));
+    QCOMPARE(readFileBytes(options.htmlFile), oldReport.value("rep.htm"));
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(readPage(options.htmlFile).contains("<td><b>K139&nbsp;:</td>"));
+    // Its turn come, the next report sweeps what the other left of its pattern.
+    QVERIFY(QFile::exists(folder + "/" + foreign));
+    QVERIFY(writeReport(channels(3, "P"), false, QString(), options));
     QVERIFY(temporaryFiles(folder).isEmpty());
 }
 
