@@ -6,6 +6,9 @@
 //   report - the report's job, from writeHtml to its main page in place, against plain writes
 //            of the same bytes to the same number of files, each to a temporary name and then
 //            renamed over the old file, as the report puts its pages in place.
+//   burst  - the span in which the live main page links pages of another refresh: from the first
+//            channel page renamed over an old one until the new main page is in place, each
+//            rename as the disk takes it and with each rename made 25 ms slower (one round).
 // Each figure is the best of several rounds; the report's line also gives the median ratio.
 //
 //   bench_views [rounds, default 5] [folder: keeps the last report and a listing of the tree]
@@ -117,6 +120,25 @@ QStringList reportFiles(Mainu &w, const QString &reportDir)
 double ms(const QElapsedTimer &t)
 {
     return t.nsecsElapsed() / 1e6;
+}
+
+// One report over the one in place, each rename delayed by delayMs: the span from the first
+// channel page's rename until the main page is in place, in ms; negative when not written.
+double burstSpan(const QVector<StationEntry> &stations, const ReportOptions &options, int delayMs)
+{
+    ReportControl control;
+    QElapsedTimer t;
+    double first = -1;
+    control.beforeRename = [&](const QString &) {
+        if (delayMs)
+            QThread::msleep(delayMs);
+        if (first < 0)
+            first = ms(t);
+    };
+    t.start();
+    if (writeReportPages(stations, false, QString(), options, &control) != ReportOutcome::Written)
+        return -1;
+    return ms(t) - first;
 }
 
 } // namespace
@@ -305,5 +327,23 @@ int main(int argc, char **argv)
     for (int r = 0; r < rounds; ++r)
         each += QStringLiteral("  %1/%2").arg(reportTimes.at(r), 0, 'f', 1).arg(floorTimes.at(r), 0, 'f', 1);
     std::printf("report rounds (job/plain writes, ms):%s\n", qPrintable(each));
+
+    // Burst: two refreshes whose channels differ in turn, so that every link of the live main
+    // page names a page of the other refresh while the burst runs.
+    const ReportOptions options = w.reportOptions();
+    QVector<StationEntry> other = w.stations;
+    other.removeFirst();
+    QVector<double> spans;
+    for (int r = 0; r < rounds; ++r) {
+        spans << burstSpan(r % 2 ? w.stations : other, options, 0);
+        if (spans.last() < 0) {
+            std::fprintf(stderr, "the burst's report was not written\n");
+            return 1;
+        }
+    }
+    const double slowed = burstSpan(w.stations, options, 25);
+    std::printf("burst  old main page linking pages of another refresh: longest %.1f ms, median %.1f ms "
+                "(%d rounds); each rename 25 ms slower: %.1f ms\n",
+                *std::max_element(spans.begin(), spans.end()), median(spans), rounds, slowed);
     return 0;
 }

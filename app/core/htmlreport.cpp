@@ -5,26 +5,32 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextCodec>
+#include <QThread>
 #include <QUrl>
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
-#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -59,6 +65,37 @@ QTextCodec *pageCodec(const ReportOptions &options)
     return QTextCodec::codecForName("windows-1251");
 }
 
+// The temporary files of this process's reports that are being written, by absolute path: the
+// only files of this process that the sweep at a report's start keeps.
+class LiveTemporaryFiles
+{
+public:
+    static LiveTemporaryFiles &instance()
+    {
+        static LiveTemporaryFiles files;
+        return files;
+    }
+    void add(const QString &path)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        paths.insert(path);
+    }
+    void remove(const QString &path)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        paths.remove(path);
+    }
+    bool contains(const QString &path)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return paths.contains(path);
+    }
+
+private:
+    std::mutex lock;
+    QSet<QString> paths;
+};
+
 // A page's bytes in a temporary file beside its place, named after the place and the writing
 // process ("<place>.<pid>-<n>.tmp"); put in place later by one rename over the old page, so
 // that a reader finds the old page or the new one, whole. Nothing is flushed to disk. The file
@@ -86,6 +123,8 @@ public:
             if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text
                            | QIODevice::Unbuffered)) {
                 temporary = file->fileName();
+                live = QFileInfo(temporary).absoluteFilePath();
+                LiveTemporaryFiles::instance().add(live);
                 return true;
             }
             if (!file->exists())
@@ -130,17 +169,22 @@ public:
         return ok || fail();
     }
 
-    // Puts the written page in place at to. False when the rename failed: the temporary file is
-    // then gone and the old page stays.
-    bool commit(const QString &to)
+    // Puts the written page in place at to. False when the rename failed: the old page stays,
+    // and the temporary file is gone unless keep is set (for another attempt).
+    bool commit(const QString &to, bool keep = false)
     {
         if (file || temporary.isEmpty())
             return fail();
         if (!replaceFile(temporary, to)) {
-            error = QString::fromLocal8Bit(std::strerror(errno));
-            return fail();
+#ifdef Q_OS_WIN
+            error = qt_error_string(int(GetLastError()));
+#else
+            error = qt_error_string(errno);
+#endif
+            return keep ? false : fail();
         }
         temporary.clear();
+        forget();
         return true;
     }
 
@@ -160,6 +204,9 @@ public:
         if (!temporary.isEmpty())
             QFile::remove(temporary);
         temporary.clear();
+        // Once its job has let it go, a file left behind (its folder read-only by then) is the
+        // next sweep's.
+        forget();
     }
 
 private:
@@ -169,10 +216,18 @@ private:
         return false;
     }
 
+    void forget()
+    {
+        if (!live.isEmpty())
+            LiveTemporaryFiles::instance().remove(live);
+        live.clear();
+    }
+
     static inline std::atomic<int> counter{0};
     QString target;
     QString error;
     QString temporary;           // the temporary file while it exists
+    QString live;                // its absolute path while it is among the live files
     std::unique_ptr<QFile> file; // while it is open
 };
 
@@ -403,6 +458,147 @@ QString reportFailureText(const QString &file, const QString &cause)
            + (cause.isEmpty() ? QStringLiteral("неизвестная ошибка") : cause);
 }
 
+// The turn of one writer of a report: an exclusive lock on the file "<main page>.lock" beside the
+// main page, taken by the operating system on an open file, so that it ends with the process that
+// holds it whatever becomes of its id (a reused pid, another pid namespace). Writers of one
+// process exclude each other too: the lock belongs to the open file, not to the process.
+class ReportLock
+{
+public:
+    enum Taken {
+        Held,        // this writer's turn
+        Busy,        // another writer held it past the wait
+        Cancelled,   // cancelled while waiting
+        Unavailable, // no lock can be had there (the file cannot be made, or the file system
+                     // has no locks): the report goes on without one
+    };
+
+    ReportLock() = default;
+    ~ReportLock() { release(); }
+    ReportLock(const ReportLock &) = delete;
+    ReportLock &operator=(const ReportLock &) = delete;
+
+    Taken take(const QString &path, int waitMs, const std::function<bool()> &cancelled)
+    {
+        release();
+        this->path = path;
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            const int got = tryTake();
+            if (got == 1)
+                return Held;
+            if (got < 0)
+                return Unavailable;
+            if (cancelled())
+                return Cancelled;
+            if (waited.elapsed() >= waitMs)
+                return Busy;
+            QThread::msleep(20);
+        }
+    }
+
+    bool held() const { return locked; }
+
+private:
+#ifdef Q_OS_WIN
+    // 1: taken, 0: held by another, -1: no lock to be had.
+    int tryTake()
+    {
+        if (handle == INVALID_HANDLE_VALUE) {
+            const auto name = reinterpret_cast<const wchar_t *>(path.utf16());
+            const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+            handle = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle == INVALID_HANDLE_VALUE)
+                handle = CreateFileW(name, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                     nullptr);
+            if (handle == INVALID_HANDLE_VALUE)
+                return -1;
+        }
+        OVERLAPPED at = {};
+        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+            locked = true;
+            return 1;
+        }
+        if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING)
+            return 0;
+        CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+        return -1;
+    }
+
+    // The file stays: removing a file that others hold open leaves it pending deletion on
+    // Windows, and their next open then fails.
+    void release()
+    {
+        if (handle == INVALID_HANDLE_VALUE)
+            return;
+        if (locked) {
+            OVERLAPPED at = {};
+            UnlockFileEx(handle, 0, 1, 0, &at);
+        }
+        CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+        locked = false;
+    }
+
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    bool locked = false;
+#else
+    // 1: taken, 0: held by another, -1: no lock to be had.
+    int tryTake()
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (fd < 0) {
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0)
+                fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                return -1;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK || errno == EINTR)
+                return 0;
+            closeFile();
+            return -1;
+        }
+        // The holder before removed the file as it let go: a lock on the file it removed is no
+        // turn; the file now at the path (or none) is the one to lock.
+        struct stat mine, named;
+        if (::fstat(fd, &mine) == 0 && ::stat(name.constData(), &named) == 0 && mine.st_dev == named.st_dev
+            && mine.st_ino == named.st_ino) {
+            locked = true;
+            return 1;
+        }
+        closeFile();
+        return 0;
+    }
+
+    void closeFile()
+    {
+        ::close(fd);
+        fd = -1;
+    }
+
+    // The file goes while the lock is still held, so that a writer waiting on it finds it gone
+    // and locks the file at the path instead.
+    void release()
+    {
+        if (fd < 0)
+            return;
+        if (locked)
+            ::unlink(QFile::encodeName(path).constData());
+        closeFile();
+        locked = false;
+    }
+
+    int fd = -1;
+    bool locked = false;
+#endif
+    QString path;
+};
+
 // One report: every page to its temporary file first, then one burst of renames, the main
 // page last.
 class Report
@@ -420,6 +616,12 @@ public:
 
 private:
     bool cancelled() const { return control && control->cancelled; }
+    bool burstStopped() const { return control && control->burstStopped; }
+    void waitBeforeRename(const QString &place) const
+    {
+        if (control && control->beforeRename)
+            control->beforeRename(place);
+    }
     void waitBeforeWrite(const QString &place) const
     {
         if (control && control->beforeWrite)
@@ -451,6 +653,7 @@ private:
     const std::unique_ptr<QTextEncoder> encoder;
     PageWriter pages;
     const int columns;
+    ReportLock lock; // let go after the pages' temporary files are gone
     PageFile main;
     QVector<ListedChannel> listed;
     QVector<int> order;                             // the listed channel at each cell
@@ -549,7 +752,22 @@ ReportOutcome Report::write()
             control->failure = QStringLiteral("Отчёт HTML не записан: не задано имя файла отчёта.");
         return ReportOutcome::MainPageFailed;
     }
-    removeStaleTemporaryFiles(options);
+    // One writer of the report at a time, from the sweep to the end of the burst.
+    const QString lockFile = reportLockFile(options.htmlFile);
+    switch (lock.take(lockFile, control ? control->lockWaitMs : ReportControl().lockWaitMs,
+                      [this] { return cancelled(); })) {
+    case ReportLock::Busy:
+        if (control)
+            control->failure = reportFailureText(lockFile,
+                                                 QStringLiteral("этот отчёт пишет другая копия программы"));
+        return ReportOutcome::Busy;
+    case ReportLock::Cancelled:
+        return ReportOutcome::Cancelled;
+    case ReportLock::Held:
+    case ReportLock::Unavailable:
+        break;
+    }
+    removeStaleTemporaryFiles(options, lock.held());
     // Without the main page's temporary file nothing is written.
     if (!main.open(options.htmlFile))
         return mainPageFailed();
@@ -589,41 +807,52 @@ ReportOutcome Report::write()
 }
 
 // The burst of renames: the channel pages in cell order, then the main page. A channel page that
-// cannot be renamed gets no link and passes its number on, as one that cannot be opened; the
-// main page is then made again with the links as they came out.
+// cannot be renamed costs its own link only: its number stays used, so that every other page goes
+// to the place its link names (the old page of that number stays, linked by no cell); the main
+// page is then made again without that link.
 ReportOutcome Report::putInPlace(QVector<int> &numbers)
 {
     if (control)
         control->burst = true;
-    const auto stopped = [this] { return control && control->burstStopped; };
-    const auto waitBeforeRename = [this](const QString &place) {
-        if (control && control->beforeRename)
-            control->beforeRename(place);
-    };
-    bool renumbered = false;
-    int next = 0;
+    bool unlinked = false;
     std::size_t w = 0;
     for (int position = 0; position < numbers.size(); ++position) {
         if (numbers.at(position) < 0)
             continue;
-        if (stopped())
+        if (burstStopped())
             return ReportOutcome::BurstStopped;
-        const QString place = channelPagePath(options.htmlBase, next);
-        waitBeforeRename(place);
-        if (written.at(w++)->commit(place)) {
-            renumbered = renumbered || numbers.at(position) != next;
-            numbers[position] = next++;
-        } else {
+        PageFile &page = *written.at(w++);
+        waitBeforeRename(page.place());
+        if (!page.commit(page.place())) {
             numbers[position] = -1;
-            renumbered = true;
+            unlinked = true;
         }
     }
-    if (renumbered && !writeMain(mainPageText(numbers)))
+    if (unlinked && !writeMain(mainPageText(numbers)))
         return mainPageFailed();
-    if (stopped())
-        return ReportOutcome::BurstStopped;
-    waitBeforeRename(options.htmlFile);
-    return main.commit(options.htmlFile) ? ReportOutcome::Written : mainPageFailed();
+
+    // The channel pages are in place now, so the old main page links pages of this report until
+    // the new one is. A refused rename (a reader holding the page open, on Windows) is tried again
+    // for about a second.
+    static const int retryWaitsMs[] = {20, 40, 80, 160, 300, 400};
+    for (int attempt = 0;; ++attempt) {
+        if (burstStopped())
+            return ReportOutcome::BurstStopped;
+        waitBeforeRename(options.htmlFile);
+        if (main.commit(options.htmlFile, true))
+            return ReportOutcome::Written;
+        if (attempt == int(std::size(retryWaitsMs)))
+            break;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < retryWaitsMs[attempt]) {
+            if (burstStopped())
+                return ReportOutcome::BurstStopped;
+            QThread::msleep(10);
+        }
+    }
+    main.discard();
+    return mainPageFailed();
 }
 
 // The process that wrote a temporary file, from its name "<place>.<pid>-<n>.tmp"; 0 when the
@@ -661,17 +890,31 @@ bool processRuns(qint64 pid)
 #endif
 }
 
-int removeStaleTemporaryFiles(const ReportOptions &options)
+QString reportLockFile(const QString &htmlFile)
+{
+    return htmlFile + QStringLiteral(".lock");
+}
+
+int removeStaleTemporaryFiles(const ReportOptions &options, bool turnHeld)
 {
     const QFileInfo mainInfo(options.htmlFile);
     const QString mainName = mainInfo.fileName();
     const QString baseName = QFileInfo(options.htmlBase).fileName();
     QDir folder = mainInfo.absoluteDir();
+    const qint64 self = QCoreApplication::applicationPid();
     int removed = 0;
     const QStringList candidates = folder.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
     for (const QString &name : candidates) {
         const qint64 pid = writerOfTemporaryFile(name, mainName, baseName);
-        if (pid > 0 && !processRuns(pid) && folder.remove(name))
+        if (pid <= 0)
+            continue;
+        // This process's own files are known one by one. Another's go with their process, or
+        // whatever their process id when no other writer of the report can run: the id may have
+        // been reused, or be one of another pid namespace.
+        if (pid == self || turnHeld ? LiveTemporaryFiles::instance().contains(folder.absoluteFilePath(name))
+                                    : processRuns(pid))
+            continue;
+        if (folder.remove(name))
             ++removed;
     }
     return removed;

@@ -79,6 +79,8 @@ struct ReportControl
     // renamed into place, with the page's place (slow storage can be made to wait there).
     std::function<void(const QString &place)> beforeWrite;
     std::function<void(const QString &place)> beforeRename;
+    // How long a report waits for its turn while another writer of the same report holds it.
+    int lockWaitMs = 5000;
     // Set by the writer for MainPageFailed and Busy: a line for the log naming the file and the
     // cause. Read only once the report has ended.
     QString failure;
@@ -89,18 +91,33 @@ struct ReportControl
 // ("<page>.<pid>-<n>.tmp"); then one burst of renames puts them in place over the old pages,
 // the main page last, so that a report stopped, failed or killed before the burst leaves the
 // old report whole. Nothing is flushed to disk page by page. A channel page that cannot be
-// written or renamed gets no link and its number passes to the next channel; when the main
-// page cannot be, the old one stays. No temporary file of its own is left behind. It starts by
-// removing the temporary files of the report's pattern whose writing process no longer runs.
+// written gets no link and its number passes to the next channel; one that cannot be renamed
+// gets no link and keeps its number, so that the other pages keep theirs. A main page whose
+// rename is refused is tried again for about a second; when it cannot be put in place, the old
+// one stays. No temporary file of its own is left behind.
+// Writers of one report take turns: from the start through the burst a report holds an
+// exclusive lock of the system on reportLockFile beside the main page, which ends with its
+// process; it waits up to lockWaitMs for it (cancel is looked at meanwhile), then gives Busy and
+// writes nothing. Holding it, it starts by removing every temporary file of the report's pattern
+// but those of this process's reports being written. Where no lock can be had (the lock file
+// cannot be made), it writes without one and removes only those whose process no longer runs
+// and this process's own of reports that have ended.
 ReportOutcome writeReportPages(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
                                const ReportOptions &options, ReportControl *control = nullptr);
 // The same, true when the report was written.
 bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
                  const ReportOptions &options);
 
+// The lock file of the report whose main page is htmlFile. It is removed as the lock is let go
+// (on Windows it stays).
+QString reportLockFile(const QString &htmlFile);
+
 // Removes the temporary files of the report's pages (the main page's and those of htmlBase)
-// in its folder whose writing process no longer runs; gives their number.
-int removeStaleTemporaryFiles(const ReportOptions &options);
+// in its folder whose writing process no longer runs, and this process's own but those of its
+// reports being written; with turnHeld (the caller holds the report's lock, so no other writer
+// of the report runs) every one but those of this process's reports being written. Gives their
+// number.
+int removeStaleTemporaryFiles(const ReportOptions &options, bool turnHeld = false);
 
 // The process of that id runs (this one does).
 bool processRuns(qint64 pid);

@@ -508,19 +508,20 @@ void tst_htmlreport::mainFileCannotBeWritten()
 
 void tst_htmlreport::channelPageCannotBeWritten()
 {
-    // A directory stands where page 1 would go: the second cell gets no link, and since the
-    // number is not used up, no later cell gets one either.
+    // A directory stands where page 1 would go: its page is written but cannot be put in place,
+    // so the second cell gets no link; the third keeps page 2, which its link names.
     QVERIFY(QDir(dir.path()).mkdir("rep1.htm"));
     options.mainColumns = 1;
     QVERIFY(writeReport(smallFixture(), false, QString(), options));
     const QString main = readPage(mainFile());
     QVERIFY(main.contains("<td><a href=\"rep0.htm\">разрывов: 0</a></td>\n"));
     QVERIFY(main.contains("<td>NULL</td>\n<td>разрывов: 2, общ. длина: 01:05</td>\n"));
-    QVERIFY(main.contains("<td>10</td>\n<td>в FILELIST нет данных за период</td>\n"));
-    QCOMPARE(main.count("<a href"), 1);
-    QVERIFY(!QFile::exists(dir.filePath("rep2.htm")));
+    QVERIFY(
+        main.contains("<td>10</td>\n<td><a href=\"rep2.htm\">в FILELIST нет данных за период</a></td>\n"));
+    QCOMPARE(main.count("<a href"), 2);
+    QVERIFY(readPage(dir.filePath("rep2.htm")).contains("OBN&nbsp;: LHZ&nbsp;: 10 ("));
     // The page's temporary file could not be renamed over the directory: it is gone too.
-    QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm", "rep1.htm"}));
+    QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm", "rep1.htm", "rep2.htm"}));
     QVERIFY(QFileInfo(dir.filePath("rep1.htm")).isDir());
 }
 

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -139,10 +140,17 @@ private slots:
     void cancelledBeforeTheBurst_data();
     void cancelledBeforeTheBurst();
     void burstStopped();
+    void renameFailureInTheBurst_data();
     void renameFailureInTheBurst();
+    void mainPageRenameRetried_data();
+    void mainPageRenameRetried();
     void staleTemporaryFiles_data();
     void staleTemporaryFiles();
+    void runningJobKeepsItsFiles();
     void killDuringPageWriting();
+    void writersTakeTurns();
+    void busyWhileAnotherWrites_data();
+    void busyWhileAnotherWrites();
     void runnerTakesOneJobAtATime();
     void runnerAtClose_data();
     void runnerAtClose();
@@ -231,7 +239,9 @@ void tst_reportjob::allPagesWrittenBeforeTheBurst()
     control.beforeWrite = [&](const QString &place) { trace.add("write", place); };
     control.beforeRename = [&](const QString &place) {
         if (trace.events.last().startsWith("write"))
-            oldWholeAtBurst = folderFiles(folder).size() == 13 + 11 // old pages and the temporary files
+            // The old pages, the temporary files and the writer's lock file.
+            oldWholeAtBurst = folderFiles(folder).size() == 13 + 11 + 1
+                              && QFile::exists(folder + "/rep.htm.lock")
                               && readFileBytes(options.htmlFile) == oldReport.value("rep.htm");
         trace.add("rename", place);
     };
@@ -247,6 +257,7 @@ void tst_reportjob::allPagesWrittenBeforeTheBurst()
     QCOMPARE(trace.events, expected);
     QVERIFY(oldWholeAtBurst);
     QVERIFY(temporaryFiles(folder).isEmpty());
+    QVERIFY(!QFile::exists(folder + "/rep.htm.lock"));
     QVERIFY(readPage(options.htmlFile).contains("<td><b>N109&nbsp;:</td>"));
     // Pages of the old report beyond the new ones stay, as designed.
     QCOMPARE(readFileBytes(folder + "/rep11.htm"), oldReport.value("rep11.htm"));
@@ -305,69 +316,190 @@ void tst_reportjob::burstStopped()
     }
 }
 
+void tst_reportjob::renameFailureInTheBurst_data()
+{
+    QTest::addColumn<int>("blocked"); // the page that cannot be renamed
+    QTest::newRow("first") << 0;
+    QTest::newRow("middle") << 2;
+    QTest::newRow("last") << 5;
+}
+
 void tst_reportjob::renameFailureInTheBurst()
 {
-    // A page that cannot be renamed in the burst (a folder stands in its place) gets no link and
-    // passes its number on: the main page is made again with the links as they came out.
-    QVERIFY(QDir(folder).mkdir("rep4.htm"));
+    // A page that cannot be renamed in the burst (a folder stands in its place, as a page a reader
+    // holds open on Windows) costs its own link only: every other page goes to the place its link
+    // names, and the old pages of other numbers stay as they were.
+    QFETCH(int, blocked);
+    writeOldReport();
+    const QString blockedName = QStringLiteral("rep%1.htm").arg(blocked);
+    QVERIFY(QFile::remove(folder + "/" + blockedName));
+    QVERIFY(QDir(folder).mkdir(blockedName));
     options.mainColumns = 1;
-    QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options), ReportOutcome::Written);
+    ReportControl control;
+    QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QVERIFY(control.failure.isEmpty());
     const QString main = readPage(options.htmlFile);
-    QCOMPARE(main.count("<a href"), 4);
-    QVERIFY(main.contains("<a href=\"rep3.htm\">"));
-    QVERIFY(!main.contains("rep4.htm") && !main.contains("rep5.htm"));
-    QVERIFY(readPage(folder + "/rep3.htm").contains("N103&nbsp;: BHZ"));
+    QCOMPARE(main.count("<a href"), 5);
+    for (int n = 0; n < 6; ++n) {
+        const QString name = QStringLiteral("rep%1.htm").arg(n);
+        QCOMPARE(main.contains("<a href=\"" + name + "\">"), n != blocked);
+        if (n != blocked)
+            QVERIFY2(readPage(folder + "/" + name).contains(QStringLiteral("N%1&nbsp;: BHZ").arg(100 + n)),
+                     qPrintable(name));
+    }
+    QVERIFY(QFileInfo(folder + "/" + blockedName).isDir());
+    for (int n = 6; n < 12; ++n) {
+        const QString name = QStringLiteral("rep%1.htm").arg(n);
+        QCOMPARE(readFileBytes(folder + "/" + name), oldReport.value(name));
+    }
     QVERIFY(temporaryFiles(folder).isEmpty());
+}
+
+void tst_reportjob::mainPageRenameRetried_data()
+{
+    QTest::addColumn<int>("refused"); // attempts refused; -1: every one
+    QTest::addColumn<int>("stopAt");  // the attempt before which the burst is stopped; 0: none
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("attempts");
+    // clang-format off
+    QTest::newRow("refused once") << 1 << 0 << int(ReportOutcome::Written) << 2;
+    QTest::newRow("refused three times") << 3 << 0 << int(ReportOutcome::Written) << 4;
+    QTest::newRow("refused every time") << -1 << 0 << int(ReportOutcome::MainPageFailed) << 7;
+    QTest::newRow("stopped while retried") << -1 << 2 << int(ReportOutcome::BurstStopped) << 2;
+    // clang-format on
+}
+
+void tst_reportjob::mainPageRenameRetried()
+{
+    // The main page's rename is refused after the channel pages were put in place (a folder stands
+    // in its place for a while, as a reader holding it open on Windows): it is tried again for a
+    // short while. Put in place, it links the new pages; never put in place, the old one stays, the
+    // failure names the main page, and no temporary file is left.
+    QFETCH(int, refused);
+    QFETCH(int, stopAt);
+    QFETCH(int, outcome);
+    QFETCH(int, attempts);
+    writeOldReport();
+    ReportControl control;
+    int tried = 0;
+    control.beforeRename = [&](const QString &place) {
+        if (place != options.htmlFile)
+            return;
+        ++tried;
+        if (tried == stopAt)
+            control.burstStopped = true;
+        if (tried == 1) {
+            QVERIFY(QFile::rename(options.htmlFile, folder + "/aside"));
+            QVERIFY(QDir(folder).mkdir("rep.htm"));
+        } else if (tried == refused + 1) {
+            QVERIFY(QDir(folder).rmdir("rep.htm"));
+        }
+    };
+    QCOMPARE(int(writeReportPages(channels(10, "N"), false, QString(), options, &control)), outcome);
+    QCOMPARE(tried, attempts);
+    QVERIFY(temporaryFiles(folder).isEmpty());
+    if (outcome == int(ReportOutcome::Written)) {
+        QVERIFY(control.failure.isEmpty());
+        const QString main = readPage(options.htmlFile);
+        QCOMPARE(main.count("<a href"), 10);
+        QVERIFY(main.contains("<td><b>N109&nbsp;:</td>"));
+        return;
+    }
+    QVERIFY(QFileInfo(options.htmlFile).isDir());
+    if (outcome == int(ReportOutcome::MainPageFailed)) {
+        QVERIFY2(control.failure.startsWith(
+                     "Отчёт HTML не записан: " + QDir::toNativeSeparators(options.htmlFile) + ": "),
+                 qPrintable(control.failure));
+        QVERIFY(control.failure.size() > QString("Отчёт HTML не записан: " + options.htmlFile + ": ").size());
+    }
+    QCOMPARE(readFileBytes(folder + "/aside"), oldReport.value("rep.htm"));
 }
 
 void tst_reportjob::staleTemporaryFiles_data()
 {
     QTest::addColumn<QString>("pattern"); // %1 stands for the process id
-    QTest::addColumn<bool>("deadProcess");
+    QTest::addColumn<QString>("writer");  // "dead", "live" (another process) or "self" (a job ended)
     QTest::addColumn<bool>("removed");
     // clang-format off
-    QTest::newRow("main page, dead process") << "rep.htm.%1-3.tmp" << true << true;
-    QTest::newRow("channel page, dead process") << "rep17.htm.%1-12.tmp" << true << true;
-    QTest::newRow("main page, live process") << "rep.htm.%1-3.tmp" << false << false;
-    QTest::newRow("channel page, live process") << "rep17.htm.%1-12.tmp" << false << false;
-    QTest::newRow("another report's page") << "other.htm.%1-3.tmp" << true << false;
-    QTest::newRow("not a page") << "rep17.txt.%1-3.tmp" << true << false;
-    QTest::newRow("not the pattern") << "rep.htm.%1.tmp" << true << false;
+    QTest::newRow("main page, dead process") << "rep.htm.%1-3.tmp" << "dead" << true;
+    QTest::newRow("channel page, dead process") << "rep17.htm.%1-12.tmp" << "dead" << true;
+    // A live process holds no turn of this report: its id was reused, or is of another pid namespace.
+    QTest::newRow("main page, live process") << "rep.htm.%1-3.tmp" << "live" << true;
+    QTest::newRow("channel page, live process") << "rep17.htm.%1-12.tmp" << "live" << true;
+    QTest::newRow("main page, this process") << "rep.htm.%1-3.tmp" << "self" << true;
+    QTest::newRow("channel page, this process") << "rep17.htm.%1-12.tmp" << "self" << true;
+    QTest::newRow("another report's page") << "other.htm.%1-3.tmp" << "dead" << false;
+    QTest::newRow("not a page") << "rep17.txt.%1-3.tmp" << "dead" << false;
+    QTest::newRow("not the pattern") << "rep.htm.%1.tmp" << "dead" << false;
     // clang-format on
 }
 
 void tst_reportjob::staleTemporaryFiles()
 {
-    // When a report starts, the temporary files of its own pattern whose writing process no
-    // longer runs go; those of a running process and every other file stay.
+    // When a report starts, holding its turn, the temporary files of its own pattern that no
+    // running writer owns go: those of another process, whether it runs or not (no other writer of
+    // the report runs meanwhile), and this process's own of a job that has ended (left where their
+    // removal failed). Every other file stays.
     QFETCH(QString, pattern);
-    QFETCH(bool, deadProcess);
+    QFETCH(QString, writer);
     QFETCH(bool, removed);
     QProcess live;
-    qint64 pid = 0;
-    if (deadProcess) {
+    qint64 pid = QCoreApplication::applicationPid();
+    if (writer == "dead") {
         pid = deadPid();
-    } else {
+        QVERIFY(!processRuns(pid));
+    } else if (writer == "live") {
         live.start("sleep", {"30"});
         QVERIFY(live.waitForStarted());
         pid = live.processId();
+        QVERIFY(processRuns(pid));
     }
-    QVERIFY(processRuns(pid) != deadProcess);
     const QString name = pattern.arg(pid);
     QVERIFY(writeFileBytes(folder + "/" + name, "half a page"));
     QVERIFY(writeReport(channels(2, "N"), false, QString(), options));
     QCOMPARE(QFile::exists(folder + "/" + name), !removed);
     QCOMPARE(folderFiles(folder).size(), removed ? 3 : 4);
-    if (!deadProcess) {
+    if (writer == "live") {
         live.kill();
         live.waitForFinished();
     }
 }
 
+void tst_reportjob::runningJobKeepsItsFiles()
+{
+    // A report of this process sweeps no temporary file of another report of this process still
+    // being written, though both are of its pattern: page 0 of "rep" is the main page of "rep0".
+    ReportRunner runner;
+    std::atomic<bool> release{false};
+    std::atomic<int> pages{0};
+    runner.beforeWrite = [&](const QString &) {
+        if (++pages == 4)
+            while (!release)
+                QThread::msleep(1);
+    };
+    QSignalSpy ended(&runner, &ReportRunner::finished);
+    QVERIFY(runner.start(ReportInput{channels(6, "N"), false, QString(), options, 1}));
+    QTRY_COMPARE(int(pages), 4);
+    const QStringList running = temporaryFiles(folder);
+    QCOMPARE(running.size(), 5); // the main page and pages 0 to 3
+    ReportOptions other = options;
+    other.htmlFile = folder + "/rep0.htm";
+    other.htmlBase = folder + "/rep0";
+    QVERIFY(writeReport(channels(2, "M"), false, QString(), other));
+    for (const QString &name : running)
+        QVERIFY2(QFile::exists(folder + "/" + name), qPrintable(name));
+    release = true;
+    QVERIFY(ended.wait(20000));
+    QVERIFY(ended.at(0).at(0).value<ReportResult>().outcome == ReportOutcome::Written);
+    QVERIFY(temporaryFiles(folder).isEmpty());
+    QVERIFY(readPage(folder + "/rep0.htm").contains("N100&nbsp;: BHZ"));
+}
+
 void tst_reportjob::killDuringPageWriting()
 {
-    // A process killed while it writes the pages leaves the old report whole and its temporary
-    // files; the next report removes them.
+    // A process killed while it writes the pages leaves the old report whole, its temporary files
+    // and its lock file, whose lock died with it; the next report takes the lock at once and
+    // removes them.
     writeOldReport();
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {"--write-slowly", folder});
@@ -384,9 +516,97 @@ void tst_reportjob::killDuringPageWriting()
     Files now = folderFiles(folder);
     for (const QString &name : left)
         now.remove(name);
+    QCOMPARE(now.take("rep.htm.lock"), QByteArray());
     QCOMPARE(now, oldReport);
 
-    QVERIFY(writeReport(channels(3, "N"), false, QString(), options));
+    ReportControl control;
+    control.lockWaitMs = 0;
+    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QVERIFY(temporaryFiles(folder).isEmpty());
+    QVERIFY(!QFile::exists(folder + "/rep.htm.lock"));
+}
+
+void tst_reportjob::writersTakeTurns()
+{
+    // Another process writes the report (slowly): a writer of this process waits for its turn,
+    // and begins its pages only once the other's report is whole in place.
+    writeOldReport();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--write-slowly", folder});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForReadyRead(20000));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("writing"));
+    ReportControl control;
+    control.lockWaitMs = 20000;
+    QString mainAtFirstWrite;
+    control.beforeWrite = [&](const QString &) {
+        if (mainAtFirstWrite.isNull())
+            mainAtFirstWrite = readPage(options.htmlFile);
+    };
+    QCOMPARE(writeReportPages(channels(3, "P"), false, QString(), options, &control), ReportOutcome::Written);
+    QVERIFY2(mainAtFirstWrite.contains("<td><b>K139&nbsp;:</td>"), qPrintable(mainAtFirstWrite.left(400)));
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 0);
+    const QString main = readPage(options.htmlFile);
+    QVERIFY(main.contains("<td><b>P102&nbsp;:</td>") && !main.contains("K1"));
+    QVERIFY(readPage(folder + "/rep39.htm").contains(QRegularExpression("K1[0-9][0-9]&nbsp;: BHZ")));
+    QVERIFY(temporaryFiles(folder).isEmpty());
+    QVERIFY(!QFile::exists(folder + "/rep.htm.lock"));
+}
+
+void tst_reportjob::busyWhileAnotherWrites_data()
+{
+    QTest::addColumn<bool>("cancel"); // cancelled while it waits, else the wait runs out
+    QTest::newRow("wait runs out") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+void tst_reportjob::busyWhileAnotherWrites()
+{
+    // While another process holds the report past the wait, a writer of this process gives Busy
+    // (or Cancelled, cancelled while it waits) and touches nothing: not the report, not the other's
+    // temporary files, whatever process id they carry (one of another pid namespace can be an id
+    // that no process here has).
+    QFETCH(bool, cancel);
+    writeOldReport();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--write-slowly", folder});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForReadyRead(20000));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("writing"));
+    const QString foreign = QStringLiteral("rep7.htm.%1-5.tmp").arg(deadPid());
+    QVERIFY(writeFileBytes(folder + "/" + foreign, "a page of the other"));
+    const QStringList childFiles = temporaryFiles(folder);
+    ReportControl control;
+    control.lockWaitMs = cancel ? 20000 : 300;
+    int writes = 0;
+    control.beforeWrite = [&](const QString &) { ++writes; };
+    std::thread canceller;
+    if (cancel)
+        canceller = std::thread([&control] {
+            QThread::msleep(200);
+            control.cancelled = true;
+        });
+    const ReportOutcome outcome = writeReportPages(channels(3, "P"), false, QString(), options, &control);
+    if (canceller.joinable())
+        canceller.join();
+    QCOMPARE(int(outcome), int(cancel ? ReportOutcome::Cancelled : ReportOutcome::Busy));
+    QCOMPARE(writes, 0);
+    if (cancel)
+        QVERIFY(control.failure.isEmpty());
+    else
+        QCOMPARE(control.failure,
+                 "Отчёт HTML не записан: " + QDir::toNativeSeparators(folder + "/rep.htm.lock")
+                     + ": этот отчёт пишет другая копия программы");
+    for (const QString &name : childFiles)
+        QVERIFY2(QFile::exists(folder + "/" + name), qPrintable(name));
+    QCOMPARE(readFileBytes(options.htmlFile), oldReport.value("rep.htm"));
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(readPage(options.htmlFile).contains("<td><b>K139&nbsp;:</td>"));
+    // Its turn come, the next report sweeps what the other left of its pattern.
+    QVERIFY(QFile::exists(folder + "/" + foreign));
+    QVERIFY(writeReport(channels(3, "P"), false, QString(), options));
     QVERIFY(temporaryFiles(folder).isEmpty());
 }
 
