@@ -127,6 +127,9 @@ public:
     ReportRunner *reportRunner = nullptr;
     quint64 treeGeneration = 0;
     int reportCloseWaitMs = 10000;
+    // No job starts before the first refresh of the run has ended (until then the tree is
+    // empty).
+    bool firstRefreshEnded = false;
 
     // Log list and log file.
     void addLogLine(const QString &line, Qt::GlobalColor colour, bool bold);

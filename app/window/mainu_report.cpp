@@ -46,6 +46,10 @@ void Mainu::writeHtml()
 {
     if (!started || !mainSettings.crhtml || htmlOk || !reportRunner)
         return;
+    // Before the first refresh has ended the tree is empty: its report would replace the good
+    // one on disk for the whole first refresh. The stale mark waits for that refresh's end.
+    if (!firstRefreshEnded)
+        return;
     // The tree belongs to a running refresh: its end brings the report.
     if (!thread || thread->busy)
         return;

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QFile>
 #include <QFontInfo>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTimer>
@@ -104,6 +105,32 @@ class tst_viewswindow : public QObject
     {
         return QTest::qWaitFor([this] { return !w->reportRunner->isRunning(); }, 20000);
     }
+    // A refresh of the result ends: its views, then its report's jobs.
+    bool cycle(const QVector<StationEntry> &stations)
+    {
+        loadResult(stations);
+        w->dbthfin();
+        return jobsEnded();
+    }
+    // The program starts again in the same directory; true once its first refresh and report ended.
+    bool reopen()
+    {
+        w = new Mainu;
+        return QTest::qWaitFor([this] { return firstRefreshEnded(); }, 20000) && jobsEnded();
+    }
+    // The window has taken the end of its first refresh (which enables the refresh button).
+    bool firstRefreshEnded() const
+    {
+        return !w->thread->isRunning() && !w->thread->busy && w->ui->updnow->isEnabled();
+    }
+    // Entries of the log list that hold part.
+    int logged(const QString &part) const
+    {
+        int n = 0;
+        for (int i = 0; i < w->ui->log->count(); ++i)
+            n += w->ui->log->item(i)->text().contains(part) ? 1 : 0;
+        return n;
+    }
 
 private slots:
     void initTestCase();
@@ -134,6 +161,7 @@ private slots:
     void followUpOnNewInput();
     void failedMainPageLeavesReportStale_data();
     void failedMainPageLeavesReportStale();
+    void startUpKeepsTheReportUntilTheFirstRefreshEnds();
     void closeDuringLongPageWriting();
 };
 
@@ -159,6 +187,8 @@ void tst_viewswindow::cleanupTestCase()
 
 void tst_viewswindow::init()
 {
+    if (!w)
+        QVERIFY(reopen()); // a test that closed the window failed before it started it again
     QTRY_VERIFY_WITH_TIMEOUT(!w->thread->isRunning() && !w->thread->busy, 20000);
     release = true;
     QVERIFY(jobsEnded());
@@ -774,6 +804,34 @@ void tst_viewswindow::failedMainPageLeavesReportStale()
     QDir(blocked).removeRecursively();
     for (int n = 0; n < 4; ++n)
         QFile::remove(dir.path(QStringLiteral("blocked%1.htm").arg(n)));
+}
+
+void tst_viewswindow::startUpKeepsTheReportUntilTheFirstRefreshEnds()
+{
+    // Start-up hides the graph page, which changes the current page and refreshes the views before
+    // the first refresh has filled the tree. The good report on disk stays until that refresh
+    // ends, and its end writes the report of its own result (here the error page).
+    removePages(dir.path());
+    QVERIFY(cycle(fixture()));
+    const QByteArray good = readFileBytes(mainFile());
+    QVERIFY(good.contains("<td><b>GRN&nbsp;:</td>\n"));
+    delete w;
+    w = nullptr;
+    w = new Mainu;
+    const bool jobAtStart = w->reportRunner->isRunning();
+    const QByteArray atStart = readFileBytes(mainFile());
+    QSignalSpy ended(w->reportRunner, &ReportRunner::finished);
+    QVERIFY(!jobAtStart);
+    QCOMPARE(atStart, good);
+    QTRY_VERIFY_WITH_TIMEOUT(firstRefreshEnded(), 20000);
+    QVERIFY(jobsEnded());
+    QTest::qWait(50);
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(resultAt(ended, 0).input.dbError);
+    QCOMPARE(resultAt(ended, 0).input.generation, w->treeGeneration);
+    QCOMPARE(int(resultAt(ended, 0).outcome), int(ReportOutcome::Written));
+    QVERIFY(w->htmlOk);
+    QVERIFY(readPage(mainFile()).contains("Ошибка при обращении к базе данных"));
 }
 
 void tst_viewswindow::closeDuringLongPageWriting()
