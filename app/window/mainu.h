@@ -128,8 +128,9 @@ public:
     quint64 treeGeneration = 0;
     int reportCloseWaitMs = 10000;
     // No job starts before the first refresh of the run has ended (until then the tree is
-    // empty).
+    // empty) nor once the close has begun.
     bool firstRefreshEnded = false;
+    bool closing = false;
 
     // Log list and log file.
     void addLogLine(const QString &line, Qt::GlobalColor colour, bool bold);

@@ -44,7 +44,7 @@ ReportInput Mainu::reportInput()
 
 void Mainu::writeHtml()
 {
-    if (!started || !mainSettings.crhtml || htmlOk || !reportRunner)
+    if (!started || !mainSettings.crhtml || htmlOk || !reportRunner || closing)
         return;
     // Before the first refresh has ended the tree is empty: its report would replace the good
     // one on disk for the whole first refresh. The stale mark waits for that refresh's end.
@@ -65,7 +65,7 @@ void Mainu::writeHtml()
 
 void Mainu::reportFinished(const ReportResult &result)
 {
-    if (!started || !mainSettings.crhtml || !thread || thread->busy)
+    if (closing || !started || !mainSettings.crhtml || !thread || thread->busy)
         return;
     if (sameReportInput(result.input, reportInput())) {
         if (result.outcome == ReportOutcome::Written)

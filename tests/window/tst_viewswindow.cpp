@@ -162,6 +162,7 @@ private slots:
     void failedMainPageLeavesReportStale_data();
     void failedMainPageLeavesReportStale();
     void startUpKeepsTheReportUntilTheFirstRefreshEnds();
+    void noJobStartsOnceTheCloseHasBegun();
     void closeDuringLongPageWriting();
 };
 
@@ -832,6 +833,31 @@ void tst_viewswindow::startUpKeepsTheReportUntilTheFirstRefreshEnds()
     QCOMPARE(int(resultAt(ended, 0).outcome), int(ReportOutcome::Written));
     QVERIFY(w->htmlOk);
     QVERIFY(readPage(mainFile()).contains("Ошибка при обращении к базе данных"));
+}
+
+void tst_viewswindow::noJobStartsOnceTheCloseHasBegun()
+{
+    // A refresh that ends as the close begins: the close handles its end, and starts no report
+    // job for it. The old report stays as it was, with no temporary file.
+    removePages(dir.path());
+    QVERIFY(cycle(manyChannels("O", 10)));
+    QMap<QString, QByteArray> old;
+    for (const QString &name : QDir(dir.path()).entryList({"*.htm"}, QDir::Files))
+        old.insert(name, readFileBytes(dir.path(name)));
+    QCOMPARE(old.size(), 11);
+    jobPages = 0;
+    w->reportRunner->beforeWrite = [this](const QString &) { ++jobPages; };
+    loadResult(manyChannels("C", 50));
+    QVERIFY(QMetaObject::invokeMethod(w, "dbthfin", Qt::QueuedConnection));
+    delete w;
+    w = nullptr;
+    QCOMPARE(jobPages.load(), 0);
+    QMap<QString, QByteArray> now;
+    for (const QString &name : QDir(dir.path()).entryList({"*.htm"}, QDir::Files))
+        now.insert(name, readFileBytes(dir.path(name)));
+    QCOMPARE(now, old);
+    QVERIFY(temporaryFiles(dir.path()).isEmpty());
+    QVERIFY(reopen());
 }
 
 void tst_viewswindow::closeDuringLongPageWriting()
