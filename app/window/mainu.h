@@ -123,6 +123,7 @@ public:
     ReportOptions reportOptions();
     ReportInput reportInput();
     void reportFinished(const ReportResult &result);
+    void noteReportOutcome(ReportOutcome outcome, const QString &failure);
     void finishReportAtClose();
     ReportRunner *reportRunner = nullptr;
     quint64 treeGeneration = 0;
@@ -131,6 +132,8 @@ public:
     // empty) nor once the close has begun.
     bool firstRefreshEnded = false;
     bool closing = false;
+    // A failure to write the report was logged and no report has been written since.
+    bool reportFailureLogged = false;
 
     // Log list and log file.
     void addLogLine(const QString &line, Qt::GlobalColor colour, bool bold);

@@ -9,6 +9,9 @@
 #include "reportjob.h"
 #include "ui_mainu.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace {
 const char *const reportCancelledText =
     "Отчёт HTML не был записан за 10 секунд и был прерван, прежний отчёт оставлен.";
@@ -65,6 +68,7 @@ void Mainu::writeHtml()
 
 void Mainu::reportFinished(const ReportResult &result)
 {
+    noteReportOutcome(result.outcome, result.failure);
     if (closing || !started || !mainSettings.crhtml || !thread || thread->busy)
         return;
     if (sameReportInput(result.input, reportInput())) {
@@ -75,10 +79,29 @@ void Mainu::reportFinished(const ReportResult &result)
     writeHtml();
 }
 
+// A report that could not be written is logged once, and again only after a report was
+// written in between: a lasting failure (a read-only folder) would log at every cycle.
+void Mainu::noteReportOutcome(ReportOutcome outcome, const QString &failure)
+{
+    if (outcome == ReportOutcome::Written) {
+        reportFailureLogged = false;
+        return;
+    }
+    if (outcome != ReportOutcome::MainPageFailed && outcome != ReportOutcome::Busy)
+        return;
+    if (reportFailureLogged || failure.isEmpty())
+        return;
+    reportFailureLogged = true;
+    logg(failure, 'w');
+}
+
 void Mainu::finishReportAtClose()
 {
     if (!reportRunner)
         return;
+    // A job that ended before the close has its result posted: it is taken as during the run
+    // (a failure is logged), and with the close begun it starts no follow-up.
+    QCoreApplication::sendPostedEvents(reportRunner, QEvent::MetaCall);
     const char *warning = nullptr;
     switch (reportRunner->finishAtClose(reportCloseWaitMs)) {
     case ReportClose::Cancelled:

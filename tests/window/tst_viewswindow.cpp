@@ -161,8 +161,11 @@ private slots:
     void followUpOnNewInput();
     void failedMainPageLeavesReportStale_data();
     void failedMainPageLeavesReportStale();
+    void reportFailureLoggedOncePerSpell_data();
+    void reportFailureLoggedOncePerSpell();
     void startUpKeepsTheReportUntilTheFirstRefreshEnds();
     void noJobStartsOnceTheCloseHasBegun();
+    void closeLogsAReportThatFailed();
     void closeDuringLongPageWriting();
 };
 
@@ -783,28 +786,132 @@ void tst_viewswindow::failedMainPageLeavesReportStale_data()
 
 void tst_viewswindow::failedMainPageLeavesReportStale()
 {
-    // A folder stands where the main page goes: the job ends without the main page, the report
-    // stays stale, and the next refreshViews tries again.
+    // A folder stands where the main page goes: the channel pages are put in place, the main
+    // page is not. The job ends without it and says so once; the report stays stale with no job
+    // started again at once (the failure lasts), and the next chance writes the whole report, so
+    // the main page links this report's pages.
     QFETCH(bool, dbError);
+    QVERIFY(cycle(fixture())); // a report written: the next failure opens a spell
+    QVERIFY(w->htmlOk);
     const QString blocked = dir.path("blocked.htm");
-    QVERIFY(QDir().mkpath(blocked));
+    QVERIFY(QDir().mkpath(blocked + "/inside"));
     w->setHtmlFile(blocked);
+    const QString warning = "[w] Отчёт HTML не записан: " + QDir::toNativeSeparators(blocked) + ": ";
+    const int before = logged(warning);
     QSignalSpy ended(w->reportRunner, &ReportRunner::finished);
     loadResult(fixture(), dbError, "failed");
     w->dbthfin();
     QVERIFY(jobsEnded());
+    QTest::qWait(50);
     QCOMPARE(ended.size(), 1);
     QCOMPARE(int(resultAt(ended, 0).outcome), int(ReportOutcome::MainPageFailed));
     QVERIFY(!w->htmlOk);
+    QCOMPARE(logged(warning), before + 1);
     w->refreshViews(false);
     QVERIFY(jobsEnded());
     QCOMPARE(ended.size(), 2);
     QVERIFY(!w->htmlOk);
+    QCOMPARE(logged(warning), before + 1);
     QVERIFY(QFileInfo(blocked).isDir());
     QVERIFY(temporaryFiles(dir.path()).isEmpty());
-    QDir(blocked).removeRecursively();
+
+    QVERIFY(QDir(blocked).removeRecursively());
+    w->refreshViews(false);
+    QVERIFY(jobsEnded());
+    QCOMPARE(ended.size(), 3);
+    QCOMPARE(int(resultAt(ended, 2).outcome), int(ReportOutcome::Written));
+    QVERIFY(w->htmlOk);
+    const QString main = readPage(blocked);
+    if (dbError) {
+        QVERIFY(main.contains("Ошибка при обращении к базе данных"));
+    } else {
+        // Cell n links page n, which is the page of that cell's channel (one column: tree order).
+        const char *const stations[] = {"ARU", "ARU", "OBN", "GRN"};
+        for (int n = 0; n < 4; ++n) {
+            QVERIFY(main.contains(QStringLiteral("<a href=\"blocked%1.htm\">").arg(n)));
+            QVERIFY(readPage(dir.path(QStringLiteral("blocked%1.htm").arg(n)))
+                        .contains(stations[n] + QString("&nbsp;: ")));
+        }
+    }
+    QVERIFY(temporaryFiles(dir.path()).isEmpty());
+    QFile::remove(blocked);
     for (int n = 0; n < 4; ++n)
         QFile::remove(dir.path(QStringLiteral("blocked%1.htm").arg(n)));
+}
+
+void tst_viewswindow::reportFailureLoggedOncePerSpell_data()
+{
+    QTest::addColumn<QString>("kind");
+    // clang-format off
+    QTest::newRow("folder missing") << "missing";
+    QTest::newRow("a folder where the main page goes") << "folder";
+    QTest::newRow("no report name") << "empty";
+    // clang-format on
+}
+
+void tst_viewswindow::reportFailureLoggedOncePerSpell()
+{
+    // Ten refreshes in a row that cannot write their report log one warning naming the file and
+    // the cause; a report written in between opens a new spell, whose failure logs again. With
+    // no report name nothing is written anywhere.
+    QFETCH(QString, kind);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString home = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    removePages(dir.path());
+    const QString missing = dir.path("gone/rep.htm");
+    QDir(dir.path("gone")).removeRecursively();
+    const QString blocked = dir.path("blocked.htm");
+    const auto breakReport = [&] {
+        if (kind == "missing") {
+            w->setHtmlFile(missing);
+        } else if (kind == "folder") {
+            QDir().mkpath(blocked + "/inside");
+            w->setHtmlFile(blocked);
+        } else {
+            w->setHtmlFile(QString());
+        }
+    };
+    const QString warning = kind == "empty"
+                                ? QString("[w] Отчёт HTML не записан: не задано имя файла отчёта.")
+                                : "[w] Отчёт HTML не записан: "
+                                      + QDir::toNativeSeparators(kind == "missing" ? missing : blocked)
+                                      + ": ";
+    const QString anyWarning = "[w] Отчёт HTML не записан";
+
+    w->setHtmlFile(mainFile());
+    QVERIFY(cycle(fixture()));
+    QVERIFY(w->htmlOk);
+    const int before = logged(anyWarning);
+    const int named = logged(warning);
+    const QStringList pages = QDir(dir.path()).entryList(QDir::Files);
+    breakReport();
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(cycle(fixture()));
+        QVERIFY(!w->htmlOk);
+    }
+    QCOMPARE(logged(anyWarning), before + 1);
+    QCOMPARE(logged(warning), named + 1);
+    if (kind != "folder") {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), pages);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+    QVERIFY(temporaryFiles(dir.path()).isEmpty());
+
+    w->setHtmlFile(mainFile());
+    QVERIFY(cycle(fixture()));
+    QVERIFY(w->htmlOk);
+    QCOMPARE(logged(anyWarning), before + 1);
+    breakReport();
+    QVERIFY(cycle(fixture()));
+    QVERIFY(cycle(fixture()));
+    QCOMPARE(logged(anyWarning), before + 2);
+
+    QVERIFY(QDir::setCurrent(home));
+    QDir(blocked).removeRecursively();
+    QDir(dir.path("gone")).removeRecursively();
+    removePages(dir.path());
 }
 
 void tst_viewswindow::startUpKeepsTheReportUntilTheFirstRefreshEnds()
@@ -857,6 +964,26 @@ void tst_viewswindow::noJobStartsOnceTheCloseHasBegun()
         now.insert(name, readFileBytes(dir.path(name)));
     QCOMPARE(now, old);
     QVERIFY(temporaryFiles(dir.path()).isEmpty());
+    QVERIFY(reopen());
+}
+
+void tst_viewswindow::closeLogsAReportThatFailed()
+{
+    // The close takes the result of a job that failed before it as the run does: it is logged.
+    QVERIFY(cycle(fixture()));
+    QVERIFY(w->htmlOk);
+    const QString missing = dir.path("gone/rep.htm");
+    QDir(dir.path("gone")).removeRecursively();
+    w->setHtmlFile(missing);
+    loadResult(fixture());
+    w->dbthfin();
+    QVERIFY(w->reportRunner->isRunning());
+    QThread::msleep(300);       // the job fails at once; its result waits in the event queue
+    w->setHtmlFile(mainFile()); // the path the close saves
+    delete w;
+    w = nullptr;
+    QVERIFY(dir.readText("Perimonitor.log")
+                .contains("[w] Отчёт HTML не записан: " + QDir::toNativeSeparators(missing) + ": "));
     QVERIFY(reopen());
 }
 
