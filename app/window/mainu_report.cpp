@@ -72,9 +72,21 @@ void Mainu::reportFinished(const ReportResult &result)
     if (closing || !started || !mainSettings.crhtml || !thread || thread->busy)
         return;
     if (sameReportInput(result.input, reportInput())) {
-        if (result.outcome == ReportOutcome::Written)
+        switch (result.outcome) {
+        case ReportOutcome::Written:
             htmlOk = true;
-        return;
+            return;
+        case ReportOutcome::MainPageFailed:
+        case ReportOutcome::Busy:
+            // Stays stale: the next refresh or option change tries again. Trying again at once
+            // would loop while the failure lasts.
+            return;
+        case ReportOutcome::Cancelled:
+        case ReportOutcome::BurstStopped:
+            // Stopped with nothing (or not all) put in place although its input is current
+            // again (an option changed and changed back): write it once more.
+            break;
+        }
     }
     writeHtml();
 }

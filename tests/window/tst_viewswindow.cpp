@@ -700,6 +700,7 @@ void tst_viewswindow::followUpOnNewInput_data()
     QTest::newRow("main grid columns (marks nothing stale)") << "clmn1" << int(ReportOutcome::Written);
     QTest::newRow("head tags switched off (cancels)") << "htmhead" << int(ReportOutcome::Cancelled);
     QTest::newRow("a swatch colour (cancels)") << "swatch" << int(ReportOutcome::Cancelled);
+    QTest::newRow("head tags off and on again (cancels)") << "htmhead back" << int(ReportOutcome::Cancelled);
     // clang-format on
 }
 
@@ -740,6 +741,11 @@ void tst_viewswindow::followUpOnNewInput()
         w->ui->clmn1->setValue(2);
     } else if (change == "htmhead") {
         w->ui->htmhead->setChecked(false);
+    } else if (change == "htmhead back") {
+        // Cancelled, and the options are as the job began before it sees the cancel: its
+        // report is still not written, so one on the same input follows.
+        w->ui->htmhead->setChecked(false);
+        w->ui->htmhead->setChecked(true);
     } else {
         w->setSwatchColor(w->ui->c_green, QColor(1, 2, 3));
     }
