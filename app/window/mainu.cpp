@@ -90,6 +90,9 @@ Mainu::Mainu(QWidget *parent) : QMainWindow(parent, Qt::WindowFlags()), ui(new U
 
 Mainu::~Mainu()
 {
+    // What the close still handles (a refresh that ends now, a job's result) starts no report job.
+    closing = true;
+
     // A worker that is still reading gets 10 s; after that it is terminated. The wait for the
     // termination is bounded as well, so shutting down and saving the settings never hang.
     bool workerEnded = true;

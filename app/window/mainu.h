@@ -123,10 +123,17 @@ public:
     ReportOptions reportOptions();
     ReportInput reportInput();
     void reportFinished(const ReportResult &result);
+    void noteReportOutcome(ReportOutcome outcome, const QString &failure);
     void finishReportAtClose();
     ReportRunner *reportRunner = nullptr;
     quint64 treeGeneration = 0;
     int reportCloseWaitMs = 10000;
+    // No job starts before the first refresh of the run has ended (until then the tree is
+    // empty) nor once the close has begun.
+    bool firstRefreshEnded = false;
+    bool closing = false;
+    // A failure to write the report was logged and no report has been written since.
+    bool reportFailureLogged = false;
 
     // Log list and log file.
     void addLogLine(const QString &line, Qt::GlobalColor colour, bool bold);

@@ -70,6 +70,8 @@ void Mainu::dbthfin()
     ui->per->setEnabled(ui->perunit->currentIndex() != WholeTablePeriod);
     for (QWidget *w : refreshLockedControls(ui))
         w->setEnabled(true);
+    // From now on the tree is one a refresh has filled: the report may be written.
+    firstRefreshEnded = true;
     refreshViews(false);
     restartAutoUpdate();
     ui->label_5->setText(dateTimeText(localeFormat, QDateTime::currentDateTimeUtc())

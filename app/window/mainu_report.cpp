@@ -9,6 +9,9 @@
 #include "reportjob.h"
 #include "ui_mainu.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace {
 const char *const reportCancelledText =
     "Отчёт HTML не был записан за 10 секунд и был прерван, прежний отчёт оставлен.";
@@ -44,7 +47,11 @@ ReportInput Mainu::reportInput()
 
 void Mainu::writeHtml()
 {
-    if (!started || !mainSettings.crhtml || htmlOk || !reportRunner)
+    if (!started || !mainSettings.crhtml || htmlOk || !reportRunner || closing)
+        return;
+    // Before the first refresh has ended the tree is empty: its report would replace the good
+    // one on disk for the whole first refresh. The stale mark waits for that refresh's end.
+    if (!firstRefreshEnded)
         return;
     // The tree belongs to a running refresh: its end brings the report.
     if (!thread || thread->busy)
@@ -61,20 +68,52 @@ void Mainu::writeHtml()
 
 void Mainu::reportFinished(const ReportResult &result)
 {
-    if (!started || !mainSettings.crhtml || !thread || thread->busy)
+    noteReportOutcome(result.outcome, result.failure);
+    if (closing || !started || !mainSettings.crhtml || !thread || thread->busy)
         return;
     if (sameReportInput(result.input, reportInput())) {
-        if (result.outcome == ReportOutcome::Written)
+        switch (result.outcome) {
+        case ReportOutcome::Written:
             htmlOk = true;
-        return;
+            return;
+        case ReportOutcome::MainPageFailed:
+        case ReportOutcome::Busy:
+            // Stays stale: the next refresh or option change tries again. Trying again at once
+            // would loop while the failure lasts.
+            return;
+        case ReportOutcome::Cancelled:
+        case ReportOutcome::BurstStopped:
+            // Stopped with nothing (or not all) put in place although its input is current
+            // again (an option changed and changed back): write it once more.
+            break;
+        }
     }
     writeHtml();
+}
+
+// A report that could not be written is logged once, and again only after a report was
+// written in between: a lasting failure (a read-only folder) would log at every cycle.
+void Mainu::noteReportOutcome(ReportOutcome outcome, const QString &failure)
+{
+    if (outcome == ReportOutcome::Written) {
+        reportFailureLogged = false;
+        return;
+    }
+    if (outcome != ReportOutcome::MainPageFailed && outcome != ReportOutcome::Busy)
+        return;
+    if (reportFailureLogged || failure.isEmpty())
+        return;
+    reportFailureLogged = true;
+    logg(failure, 'w');
 }
 
 void Mainu::finishReportAtClose()
 {
     if (!reportRunner)
         return;
+    // A job that ended before the close has its result posted: it is taken as during the run
+    // (a failure is logged), and with the close begun it starts no follow-up.
+    QCoreApplication::sendPostedEvents(reportRunner, QEvent::MetaCall);
     const char *warning = nullptr;
     switch (reportRunner->finishAtClose(reportCloseWaitMs)) {
     case ReportClose::Cancelled:

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QFile>
 #include <QFontInfo>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTimer>
@@ -104,6 +105,32 @@ class tst_viewswindow : public QObject
     {
         return QTest::qWaitFor([this] { return !w->reportRunner->isRunning(); }, 20000);
     }
+    // A refresh of the result ends: its views, then its report's jobs.
+    bool cycle(const QVector<StationEntry> &stations)
+    {
+        loadResult(stations);
+        w->dbthfin();
+        return jobsEnded();
+    }
+    // The program starts again in the same directory; true once its first refresh and report ended.
+    bool reopen()
+    {
+        w = new Mainu;
+        return QTest::qWaitFor([this] { return firstRefreshEnded(); }, 20000) && jobsEnded();
+    }
+    // The window has taken the end of its first refresh (which enables the refresh button).
+    bool firstRefreshEnded() const
+    {
+        return !w->thread->isRunning() && !w->thread->busy && w->ui->updnow->isEnabled();
+    }
+    // Entries of the log list that hold part.
+    int logged(const QString &part) const
+    {
+        int n = 0;
+        for (int i = 0; i < w->ui->log->count(); ++i)
+            n += w->ui->log->item(i)->text().contains(part) ? 1 : 0;
+        return n;
+    }
 
 private slots:
     void initTestCase();
@@ -134,6 +161,11 @@ private slots:
     void followUpOnNewInput();
     void failedMainPageLeavesReportStale_data();
     void failedMainPageLeavesReportStale();
+    void reportFailureLoggedOncePerSpell_data();
+    void reportFailureLoggedOncePerSpell();
+    void startUpKeepsTheReportUntilTheFirstRefreshEnds();
+    void noJobStartsOnceTheCloseHasBegun();
+    void closeLogsAReportThatFailed();
     void closeDuringLongPageWriting();
 };
 
@@ -159,6 +191,8 @@ void tst_viewswindow::cleanupTestCase()
 
 void tst_viewswindow::init()
 {
+    if (!w)
+        QVERIFY(reopen()); // a test that closed the window failed before it started it again
     QTRY_VERIFY_WITH_TIMEOUT(!w->thread->isRunning() && !w->thread->busy, 20000);
     release = true;
     QVERIFY(jobsEnded());
@@ -666,6 +700,7 @@ void tst_viewswindow::followUpOnNewInput_data()
     QTest::newRow("main grid columns (marks nothing stale)") << "clmn1" << int(ReportOutcome::Written);
     QTest::newRow("head tags switched off (cancels)") << "htmhead" << int(ReportOutcome::Cancelled);
     QTest::newRow("a swatch colour (cancels)") << "swatch" << int(ReportOutcome::Cancelled);
+    QTest::newRow("head tags off and on again (cancels)") << "htmhead back" << int(ReportOutcome::Cancelled);
     // clang-format on
 }
 
@@ -706,6 +741,11 @@ void tst_viewswindow::followUpOnNewInput()
         w->ui->clmn1->setValue(2);
     } else if (change == "htmhead") {
         w->ui->htmhead->setChecked(false);
+    } else if (change == "htmhead back") {
+        // Cancelled, and the options are as the job began before it sees the cancel: its
+        // report is still not written, so one on the same input follows.
+        w->ui->htmhead->setChecked(false);
+        w->ui->htmhead->setChecked(true);
     } else {
         w->setSwatchColor(w->ui->c_green, QColor(1, 2, 3));
     }
@@ -752,28 +792,205 @@ void tst_viewswindow::failedMainPageLeavesReportStale_data()
 
 void tst_viewswindow::failedMainPageLeavesReportStale()
 {
-    // A folder stands where the main page goes: the job ends without the main page, the report
-    // stays stale, and the next refreshViews tries again.
+    // A folder stands where the main page goes: the channel pages are put in place, the main
+    // page is not. The job ends without it and says so once; the report stays stale with no job
+    // started again at once (the failure lasts), and the next chance writes the whole report, so
+    // the main page links this report's pages.
     QFETCH(bool, dbError);
+    QVERIFY(cycle(fixture())); // a report written: the next failure opens a spell
+    QVERIFY(w->htmlOk);
     const QString blocked = dir.path("blocked.htm");
-    QVERIFY(QDir().mkpath(blocked));
+    QVERIFY(QDir().mkpath(blocked + "/inside"));
     w->setHtmlFile(blocked);
+    const QString warning = "[w] Отчёт HTML не записан: " + QDir::toNativeSeparators(blocked) + ": ";
+    const int before = logged(warning);
     QSignalSpy ended(w->reportRunner, &ReportRunner::finished);
     loadResult(fixture(), dbError, "failed");
     w->dbthfin();
     QVERIFY(jobsEnded());
+    QTest::qWait(50);
     QCOMPARE(ended.size(), 1);
     QCOMPARE(int(resultAt(ended, 0).outcome), int(ReportOutcome::MainPageFailed));
     QVERIFY(!w->htmlOk);
+    QCOMPARE(logged(warning), before + 1);
     w->refreshViews(false);
     QVERIFY(jobsEnded());
     QCOMPARE(ended.size(), 2);
     QVERIFY(!w->htmlOk);
+    QCOMPARE(logged(warning), before + 1);
     QVERIFY(QFileInfo(blocked).isDir());
     QVERIFY(temporaryFiles(dir.path()).isEmpty());
-    QDir(blocked).removeRecursively();
+
+    QVERIFY(QDir(blocked).removeRecursively());
+    w->refreshViews(false);
+    QVERIFY(jobsEnded());
+    QCOMPARE(ended.size(), 3);
+    QCOMPARE(int(resultAt(ended, 2).outcome), int(ReportOutcome::Written));
+    QVERIFY(w->htmlOk);
+    const QString main = readPage(blocked);
+    if (dbError) {
+        QVERIFY(main.contains("Ошибка при обращении к базе данных"));
+    } else {
+        // Cell n links page n, which is the page of that cell's channel (one column: tree order).
+        const char *const stations[] = {"ARU", "ARU", "OBN", "GRN"};
+        for (int n = 0; n < 4; ++n) {
+            QVERIFY(main.contains(QStringLiteral("<a href=\"blocked%1.htm\">").arg(n)));
+            QVERIFY(readPage(dir.path(QStringLiteral("blocked%1.htm").arg(n)))
+                        .contains(stations[n] + QString("&nbsp;: ")));
+        }
+    }
+    QVERIFY(temporaryFiles(dir.path()).isEmpty());
+    QFile::remove(blocked);
     for (int n = 0; n < 4; ++n)
         QFile::remove(dir.path(QStringLiteral("blocked%1.htm").arg(n)));
+}
+
+void tst_viewswindow::reportFailureLoggedOncePerSpell_data()
+{
+    QTest::addColumn<QString>("kind");
+    // clang-format off
+    QTest::newRow("folder missing") << "missing";
+    QTest::newRow("a folder where the main page goes") << "folder";
+    QTest::newRow("no report name") << "empty";
+    // clang-format on
+}
+
+void tst_viewswindow::reportFailureLoggedOncePerSpell()
+{
+    // Ten refreshes in a row that cannot write their report log one warning naming the file and
+    // the cause; a report written in between opens a new spell, whose failure logs again. With
+    // no report name nothing is written anywhere.
+    QFETCH(QString, kind);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString home = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    removePages(dir.path());
+    const QString missing = dir.path("gone/rep.htm");
+    QDir(dir.path("gone")).removeRecursively();
+    const QString blocked = dir.path("blocked.htm");
+    const auto breakReport = [&] {
+        if (kind == "missing") {
+            w->setHtmlFile(missing);
+        } else if (kind == "folder") {
+            QDir().mkpath(blocked + "/inside");
+            w->setHtmlFile(blocked);
+        } else {
+            w->setHtmlFile(QString());
+        }
+    };
+    const QString warning = kind == "empty"
+                                ? QString("[w] Отчёт HTML не записан: не задано имя файла отчёта.")
+                                : "[w] Отчёт HTML не записан: "
+                                      + QDir::toNativeSeparators(kind == "missing" ? missing : blocked)
+                                      + ": ";
+    const QString anyWarning = "[w] Отчёт HTML не записан";
+
+    w->setHtmlFile(mainFile());
+    QVERIFY(cycle(fixture()));
+    QVERIFY(w->htmlOk);
+    const int before = logged(anyWarning);
+    const int named = logged(warning);
+    const QStringList pages = QDir(dir.path()).entryList(QDir::Files);
+    breakReport();
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(cycle(fixture()));
+        QVERIFY(!w->htmlOk);
+    }
+    QCOMPARE(logged(anyWarning), before + 1);
+    QCOMPARE(logged(warning), named + 1);
+    if (kind != "folder") {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), pages);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+    QVERIFY(temporaryFiles(dir.path()).isEmpty());
+
+    w->setHtmlFile(mainFile());
+    QVERIFY(cycle(fixture()));
+    QVERIFY(w->htmlOk);
+    QCOMPARE(logged(anyWarning), before + 1);
+    breakReport();
+    QVERIFY(cycle(fixture()));
+    QVERIFY(cycle(fixture()));
+    QCOMPARE(logged(anyWarning), before + 2);
+
+    QVERIFY(QDir::setCurrent(home));
+    QDir(blocked).removeRecursively();
+    QDir(dir.path("gone")).removeRecursively();
+    removePages(dir.path());
+}
+
+void tst_viewswindow::startUpKeepsTheReportUntilTheFirstRefreshEnds()
+{
+    // Start-up hides the graph page, which changes the current page and refreshes the views before
+    // the first refresh has filled the tree. The good report on disk stays until that refresh
+    // ends, and its end writes the report of its own result (here the error page).
+    removePages(dir.path());
+    QVERIFY(cycle(fixture()));
+    const QByteArray good = readFileBytes(mainFile());
+    QVERIFY(good.contains("<td><b>GRN&nbsp;:</td>\n"));
+    delete w;
+    w = nullptr;
+    w = new Mainu;
+    const bool jobAtStart = w->reportRunner->isRunning();
+    const QByteArray atStart = readFileBytes(mainFile());
+    QSignalSpy ended(w->reportRunner, &ReportRunner::finished);
+    QVERIFY(!jobAtStart);
+    QCOMPARE(atStart, good);
+    QTRY_VERIFY_WITH_TIMEOUT(firstRefreshEnded(), 20000);
+    QVERIFY(jobsEnded());
+    QTest::qWait(50);
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(resultAt(ended, 0).input.dbError);
+    QCOMPARE(resultAt(ended, 0).input.generation, w->treeGeneration);
+    QCOMPARE(int(resultAt(ended, 0).outcome), int(ReportOutcome::Written));
+    QVERIFY(w->htmlOk);
+    QVERIFY(readPage(mainFile()).contains("Ошибка при обращении к базе данных"));
+}
+
+void tst_viewswindow::noJobStartsOnceTheCloseHasBegun()
+{
+    // A refresh that ends as the close begins: the close handles its end, and starts no report
+    // job for it. The old report stays as it was, with no temporary file.
+    removePages(dir.path());
+    QVERIFY(cycle(manyChannels("O", 10)));
+    QMap<QString, QByteArray> old;
+    for (const QString &name : QDir(dir.path()).entryList({"*.htm"}, QDir::Files))
+        old.insert(name, readFileBytes(dir.path(name)));
+    QCOMPARE(old.size(), 11);
+    jobPages = 0;
+    w->reportRunner->beforeWrite = [this](const QString &) { ++jobPages; };
+    loadResult(manyChannels("C", 50));
+    QVERIFY(QMetaObject::invokeMethod(w, "dbthfin", Qt::QueuedConnection));
+    delete w;
+    w = nullptr;
+    QCOMPARE(jobPages.load(), 0);
+    QMap<QString, QByteArray> now;
+    for (const QString &name : QDir(dir.path()).entryList({"*.htm"}, QDir::Files))
+        now.insert(name, readFileBytes(dir.path(name)));
+    QCOMPARE(now, old);
+    QVERIFY(temporaryFiles(dir.path()).isEmpty());
+    QVERIFY(reopen());
+}
+
+void tst_viewswindow::closeLogsAReportThatFailed()
+{
+    // The close takes the result of a job that failed before it as the run does: it is logged.
+    QVERIFY(cycle(fixture()));
+    QVERIFY(w->htmlOk);
+    const QString missing = dir.path("gone/rep.htm");
+    QDir(dir.path("gone")).removeRecursively();
+    w->setHtmlFile(missing);
+    loadResult(fixture());
+    w->dbthfin();
+    QVERIFY(w->reportRunner->isRunning());
+    QThread::msleep(300);       // the job fails at once; its result waits in the event queue
+    w->setHtmlFile(mainFile()); // the path the close saves
+    delete w;
+    w = nullptr;
+    QVERIFY(dir.readText("Perimonitor.log")
+                .contains("[w] Отчёт HTML не записан: " + QDir::toNativeSeparators(missing) + ": "));
+    QVERIFY(reopen());
 }
 
 void tst_viewswindow::closeDuringLongPageWriting()
