@@ -1,5 +1,6 @@
 #include "reportjob.h"
 
+#include <QDeadlineTimer>
 #include <QThreadPool>
 
 #include <mutex>
@@ -35,6 +36,8 @@ ReportRunner::~ReportRunner()
     if (pool && pool->waitForDone(0))
         delete pool;
     // Otherwise a job that answers nothing still runs on it: the pool is left to it.
+    if (abandoned && abandoned->waitForDone(0))
+        delete abandoned;
 }
 
 bool ReportRunner::isRunning() const
@@ -92,20 +95,24 @@ void ReportRunner::takeResult(Job *ended)
     emit finished(result);
 }
 
-ReportClose ReportRunner::finishAtClose(int waitMs)
+ReportClose ReportRunner::finishAtClose(int waitMs, ReportResult *ended)
 {
     if (!job)
         return ReportClose::Idle;
     ReportClose how = ReportClose::Finished;
     if (!pool->waitForDone(waitMs)) {
-        // Still writing its temporary files: it stops at the next page. In its renames: they go on.
+        // Still writing its temporary files: it stops at the next page. In its renames: they go on
+        // until the last tenth of the further wait, which is left for the rename in hand once it
+        // is told to stop, so that the close waits twice waitMs at the most.
         job->control.cancelled = true;
-        if (!pool->waitForDone(waitMs)) {
+        const QDeadlineTimer further(waitMs);
+        if (!pool->waitForDone(waitMs - waitMs / 10)) {
             job->control.burstStopped = true;
-            if (!pool->waitForDone(waitMs)) {
+            if (!pool->waitForDone(int(further.remainingTime()))) {
                 // It answers nothing (a write that never returns): left running on its own.
                 release();
                 job.reset();
+                abandoned = pool;
                 pool = nullptr;
                 return ReportClose::Abandoned;
             }
@@ -114,6 +121,8 @@ ReportClose ReportRunner::finishAtClose(int waitMs)
               : job->outcome == ReportOutcome::BurstStopped ? ReportClose::BurstStopped
                                                             : ReportClose::Finished;
     }
+    if (ended)
+        *ended = ReportResult{job->input, job->outcome, job->control.failure};
     release();
     job.reset();
     return how;

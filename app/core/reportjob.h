@@ -62,9 +62,10 @@ public:
     // Lets the running job stop before its renames.
     void cancel();
     // At close: waits up to waitMs for the running job; then cancels it while it writes its
-    // temporary files, or lets its burst of renames go on for up to another waitMs and then stops
-    // it between two renames. Emits nothing.
-    ReportClose finishAtClose(int waitMs);
+    // temporary files, or lets its burst of renames go on within another waitMs and then stops
+    // it between two renames. Twice waitMs at the most. Emits nothing; the result of a job that
+    // ended goes to ended, when given.
+    ReportClose finishAtClose(int waitMs, ReportResult *ended = nullptr);
 
     // Waits of slow storage for the jobs to come (see ReportControl).
     std::function<void(const QString &place)> beforeWrite;
@@ -79,5 +80,6 @@ private:
     void takeResult(Job *ended);
     void release();
     std::shared_ptr<Job> job;
-    QThreadPool *pool = nullptr; // one thread
+    QThreadPool *pool = nullptr;      // one thread
+    QThreadPool *abandoned = nullptr; // the pool of a job left running at close
 };

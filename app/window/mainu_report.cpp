@@ -115,7 +115,8 @@ void Mainu::finishReportAtClose()
     // (a failure is logged), and with the close begun it starts no follow-up.
     QCoreApplication::sendPostedEvents(reportRunner, QEvent::MetaCall);
     const char *warning = nullptr;
-    switch (reportRunner->finishAtClose(reportCloseWaitMs)) {
+    ReportResult ended;
+    switch (reportRunner->finishAtClose(reportCloseWaitMs, &ended)) {
     case ReportClose::Cancelled:
         warning = reportCancelledText;
         break;
@@ -129,6 +130,8 @@ void Mainu::finishReportAtClose()
     case ReportClose::Finished:
         break;
     }
+    // A job that failed while the close waited for it is told as one that failed before.
+    noteReportOutcome(ended.outcome, ended.failure);
     if (warning)
         logg(QString::fromUtf8(warning), 'w');
 }

@@ -646,12 +646,15 @@ void tst_reportjob::runnerAtClose_data()
     QTest::addColumn<int>("renameMs"); // each rename
     QTest::addColumn<int>("close");    // ReportClose
     QTest::addColumn<bool>("newMain"); // the new main page is in place afterwards
-    // 20 pages, a bound of 300 ms.
+    QTest::addColumn<int>("pages");
+    // A bound of 500 ms.
     // clang-format off
-    QTest::newRow("ends within the bound") << 2 << 0 << int(ReportClose::Finished) << true;
-    QTest::newRow("pages cannot be written in time") << 60 << 0 << int(ReportClose::Cancelled) << false;
-    QTest::newRow("burst completes in the second bound") << 0 << 20 << int(ReportClose::Finished) << true;
-    QTest::newRow("burst outlasts the second bound") << 0 << 60 << int(ReportClose::BurstStopped) << false;
+    QTest::newRow("ends within the bound") << 2 << 0 << int(ReportClose::Finished) << true << 20;
+    QTest::newRow("pages cannot be written in time") << 60 << 0 << int(ReportClose::Cancelled) << false << 20;
+    QTest::newRow("burst completes in the second bound") << 0 << 40 << int(ReportClose::Finished) << true << 20;
+    QTest::newRow("burst outlasts the second bound") << 0 << 10 << int(ReportClose::BurstStopped) << false << 150;
+    // A rename that does not return (-1) until the close has given up on it.
+    QTest::newRow("answers neither wait") << 0 << -1 << int(ReportClose::Abandoned) << false << 20;
     // clang-format on
 }
 
@@ -664,28 +667,37 @@ void tst_reportjob::runnerAtClose()
     QFETCH(int, renameMs);
     QFETCH(int, close);
     QFETCH(bool, newMain);
-    const int bound = 300;
+    QFETCH(int, pages);
+    const int bound = 500;
     writeOldReport();
     ReportRunner runner;
     std::atomic<bool> inBurst{false};
+    std::atomic<bool> released{false};
     runner.beforeWrite = [&](const QString &) { QThread::msleep(writeMs); };
     runner.beforeRename = [&](const QString &) {
         inBurst = true;
-        QThread::msleep(renameMs);
+        if (renameMs >= 0)
+            QThread::msleep(renameMs);
+        else
+            while (!released)
+                QThread::msleep(5);
     };
     QSignalSpy ended(&runner, &ReportRunner::finished);
-    QVERIFY(runner.start(ReportInput{channels(20, "N"), false, QString(), options, 1}));
-    if (renameMs)
+    QVERIFY(runner.start(ReportInput{channels(pages, "N"), false, QString(), options, 1}));
+    if (renameMs != 0)
         QTRY_VERIFY(inBurst);
     QElapsedTimer t;
     t.start();
     QCOMPARE(int(runner.finishAtClose(bound)), close);
     const qint64 took = t.elapsed();
+    released = true;
     QVERIFY(!runner.isRunning());
-    // Within the first bound plus a page, or the second bound plus a rename.
-    QVERIFY2(took < 3 * bound, qPrintable(QString::number(took)));
-    if (close != int(ReportClose::Finished) || renameMs)
+    // Within the first bound plus a page, and never past the second bound.
+    QVERIFY2(took < 2 * bound + 100, qPrintable(QString::number(took)));
+    if (close != int(ReportClose::Finished) || renameMs != 0)
         QVERIFY2(took >= bound - 20, qPrintable(QString::number(took)));
+    // The job left running ends once its rename returns, with nothing of its own left behind.
+    QTRY_VERIFY(temporaryFiles(folder).isEmpty());
     QCOMPARE(readFileBytes(options.htmlFile) != oldReport.value("rep.htm"), newMain);
     if (close == int(ReportClose::Cancelled))
         QCOMPARE(folderFiles(folder), oldReport);
