@@ -103,6 +103,7 @@ void Mainu::readConfig()
     const QString plain = readText(s, QStringLiteral("password"), QString());
     s.endGroup();
     mainSettings.password.clear();
+    mainSettings.passwordUnread = false;
     if (!plain.isEmpty()) {
         mainSettings.password = plain;
     } else {
@@ -111,9 +112,11 @@ void Mainu::readConfig()
             databasePasswordKey(mainSettings.odbc, mainSettings.user), stored, &error);
         if (status == PasswordStoreStatus::Ok)
             mainSettings.password = stored;
-        else if (status == PasswordStoreStatus::Unavailable)
+        else if (status == PasswordStoreStatus::Unavailable) {
+            mainSettings.passwordUnread = true;
             storeWarning = QStringLiteral("Хранилище паролей недоступно, пароль базы данных не прочитан: ")
                            + error;
+        }
     }
 
     s.beginGroup(QStringLiteral("global"));
@@ -245,9 +248,15 @@ void Mainu::writeDatabaseConfig()
     s.setValue(QStringLiteral("odbc"), mainSettings.odbc);
     s.setValue(QStringLiteral("user"), mainSettings.user);
     QString warning, error;
-    if (storePassword(databasePasswordKey(mainSettings.odbc, mainSettings.user), mainSettings.password,
-                      &error)
-        == PasswordStoreStatus::Ok) {
+    if (!mainSettings.password.isEmpty())
+        mainSettings.passwordUnread = false;
+    if (mainSettings.passwordUnread) {
+        // An empty field over a password that was never read says nothing about it: removing
+        // the entry would take it from every directory that shares the data source and user.
+        s.setValue(QStringLiteral("password"), QString());
+    } else if (storePassword(databasePasswordKey(mainSettings.odbc, mainSettings.user), mainSettings.password,
+                             &error)
+               == PasswordStoreStatus::Ok) {
         s.setValue(QStringLiteral("password"), QString());
     } else {
         // Without a store the password lasts for this session only. A plain value from an

@@ -6,6 +6,7 @@
 #include "mainu.h"
 #include "passwordstore.h"
 #include "tabpages.h"
+#include "tsets.h"
 #include "ui_mainu.h"
 
 // The main window's configuration file: defaults, bad values, the code page, the page record
@@ -440,6 +441,75 @@ private slots:
         w->writeDatabaseConfig();
         QCOMPARE(iniValue(pd.ini(), "password"), QString());
         QVERIFY(!readFileBytes(pd.ini()).contains("new-pw"));
+    }
+
+    // A password the start-up read did not get (the store answered too late) is not removed by
+    // the settings dialog's OK while the password field is left as it came, at the first OK or a
+    // later one; a password typed there replaces it, and clearing a field that showed the
+    // password removes it. "<as shown>" leaves the field alone; "\b" is a Backspace.
+    void unreadPasswordKept_data()
+    {
+        QTest::addColumn<bool>("readFails");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        // clang-format off
+        QTest::newRow("not read, field as shown") << true << "<as shown>" << "kept-pw";
+        QTest::newRow("not read, typed and erased") << true << "x\b" << "kept-pw";
+        QTest::newRow("not read, new password typed") << true << "new-pw" << "new-pw";
+        QTest::newRow("read, field as shown") << false << "<as shown>" << "kept-pw";
+        QTest::newRow("read, field cleared") << false << "" << "<none>";
+        // clang-format on
+    }
+    void unreadPasswordKept()
+    {
+        if (noStore())
+            QSKIP("no credential store in this entry");
+        QFETCH(bool, readFails);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        ProgramDir pd;
+        QVERIFY(pd.writeIni());
+        QCOMPARE(storePassword(keyOf(), "kept-pw"), PasswordStoreStatus::Ok);
+        std::unique_ptr<Mainu> w;
+        {
+            // No time at all for the start-up read: the real store answers after the wait.
+            const int before = passwordStoreTimeoutMs;
+            struct Restore
+            {
+                int ms;
+                ~Restore() { passwordStoreTimeoutMs = ms; }
+            } restore{before};
+            if (readFails)
+                passwordStoreTimeoutMs = 0;
+            w.reset(new Mainu);
+        }
+        QCOMPARE(w->mainSettings.password, readFails ? QString() : QString("kept-pw"));
+        bool warned = false;
+        for (int i = 0; i < w->ui->log->count(); ++i)
+            warned |= w->ui->log->item(i)->text().contains("пароль базы данных не прочитан");
+        QCOMPARE(warned, readFails);
+
+        for (int round = 0; round < 2; ++round) {
+            tsets dialog(w.get());
+            auto *psw = dialog.findChild<QLineEdit *>("psw");
+            QVERIFY(psw);
+            if (round == 0 && typed != "<as shown>") {
+                psw->selectAll();
+                QTest::keyClick(psw, Qt::Key_Backspace);
+                QTest::keyClicks(psw, typed);
+            }
+            dialog.findChild<QPushButton *>("pushButton")->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QString back = "<none>";
+        QVERIFY(readStoredPassword(keyOf(), back) != PasswordStoreStatus::Unavailable);
+        QCOMPARE(back, stored);
+        QCOMPARE(iniValue(pd.ini(), "password"), QString());
+        w.reset();
+        // The next start reads what the store holds.
+        w.reset(new Mainu);
+        QCOMPARE(w->mainSettings.password, stored == "<none>" ? QString() : stored);
+        QCOMPARE(w->mainSettings.passwordUnread, false);
     }
 
     // Relative report and log names in the ini are the program directory's files, whatever the
