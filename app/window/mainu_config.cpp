@@ -1,7 +1,8 @@
 // The configuration file "Perimonitor.ini": the load at construction, the destructor's save
 // and the settings dialog's save. The database password is kept in the credential store under
 // the data source and user it belongs to; the ini key "password" holds no secret. A relative
-// report path is taken inside the program's directory.
+// report or log path is taken inside the program's directory, and a path inside it is written
+// relative to it.
 #include "mainu.h"
 #include "mainu_views.h"
 #include "ui_mainu.h"
@@ -9,6 +10,7 @@
 #include "appglobals.h"
 #include "choices.h"
 #include "passwordstore.h"
+#include "settingskeys.h"
 #include "tabpages.h"
 #include "windowgeometry.h"
 
@@ -220,7 +222,7 @@ void Mainu::writeConfig()
     s.setValue(QStringLiteral("tab"), tabPages->currentPage());
     s.setValue(QStringLiteral("onlynodata"), ui->onlynodata->isChecked());
     s.setValue(QStringLiteral("writelog"), ui->writelog->isChecked());
-    s.setValue(QStringLiteral("logfile"), ui->logfile->text());
+    s.setValue(QStringLiteral("logfile"), storedProgramPath(ui->logfile->text()));
     s.setValue(QStringLiteral("limitelog"), ui->limitelog->isChecked());
     s.setValue(QStringLiteral("logsize"), ui->logsize->value());
     s.setValue(QStringLiteral("chcolor"), ui->chcolor->currentIndex());
@@ -272,7 +274,7 @@ void Mainu::writeDatabaseConfig()
     s.beginGroup(QStringLiteral("global"));
     s.setValue(QStringLiteral("min_tray"), mainSettings.min_tray);
     s.setValue(QStringLiteral("crhtml"), mainSettings.crhtml);
-    s.setValue(QStringLiteral("htmlfile"), mainSettings.htmlFile);
+    s.setValue(QStringLiteral("htmlfile"), storedProgramPath(mainSettings.htmlFile));
     s.endGroup();
     s.sync();
 

@@ -211,8 +211,11 @@ private slots:
             w->setHtmlFile(html);
             w->writeDatabaseConfig(); // what the settings dialog's OK does
         }                             // then the destructor's save
+        // The two files of the program directory are kept relative to it.
+        const QString htmlName = QStringLiteral("отчёт/статистика.htm");
+        const QString logName = QStringLiteral("журнал работы.log");
         const QByteArray bytes = readFileBytes(pd.ini());
-        for (const QString &text : {user, html, log}) {
+        for (const QString &text : {user, htmlName, logName}) {
             QVERIFY2(bytes.contains(cp1251->fromUnicode(text)), qPrintable(text));
             QVERIFY(!bytes.contains(text.toUtf8()));
         }
@@ -221,14 +224,14 @@ private slots:
             std::unique_ptr<Mainu> w(new Mainu);
             QCOMPARE(w->mainSettings.user, user);
             QCOMPARE(w->mainSettings.htmlFile, html);
-            QCOMPARE(w->ui->logfile->text(), log);
+            QCOMPARE(w->ui->logfile->text(), logName);
             w->writeDatabaseConfig();
         }
         std::unique_ptr<Mainu> w(new Mainu);
         QCOMPARE(w->mainSettings.user, user);
         QCOMPARE(w->mainSettings.htmlFile, html);
         QCOMPARE(w->mainSettings.htmlBase, pd.path("отчёт/статистика"));
-        QCOMPARE(w->ui->logfile->text(), log);
+        QCOMPARE(w->ui->logfile->text(), logName);
         // The log went to the Cyrillic name, in the code page.
         QVERIFY(QFile::exists(log));
     }
@@ -576,6 +579,90 @@ private slots:
         QVERIFY2(log.contains("Perimonitor started#") && log.contains("Perimonitor closed#"),
                  qPrintable(logFile));
         QVERIFY(cp1251->toUnicode(readFileBytes(pd.ini())).contains("logfile=" + logSetting + "\n"));
+    }
+
+    // Report and log paths inside the program directory are written relative to it, by the
+    // destructor's save and the dialog's OK alike, so that a copy of the directory writes its own
+    // log and report; a path elsewhere is written as it stands. "@" stands for the program
+    // directory, "#" for another folder; an empty log name leaves the default.
+    void copiedDirectoryKeepsItsFiles_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("logStored");
+        QTest::addColumn<QString>("reportStored");
+        // clang-format off
+        QTest::newRow("defaults") << "" << "@zrd_statis.htm" << "Perimonitor.log" << "zrd_statis.htm";
+        QTest::newRow("sub-folders") << "@logs/pm.log" << "@rep/r.htm" << "logs/pm.log" << "rep/r.htm";
+        QTest::newRow("elsewhere") << "#pm.log" << "#r.htm" << "#pm.log" << "#r.htm";
+        // clang-format on
+    }
+    void copiedDirectoryKeepsItsFiles()
+    {
+        QFETCH(QString, log);
+        QFETCH(QString, report);
+        QFETCH(QString, logStored);
+        QFETCH(QString, reportStored);
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        ProgramDir original;
+        const auto place = [&](const ProgramDir &dir, const QString &text) {
+            if (text.startsWith('@'))
+                return dir.path(text.mid(1));
+            if (text.startsWith('#'))
+                return other.filePath(text.mid(1));
+            return text;
+        };
+        const bool inside = !logStored.startsWith('#');
+        QVERIFY(QDir().mkpath(original.path("logs")) && QDir().mkpath(original.path("rep")));
+        QVERIFY(original.writeIni("crhtml=true\n"));
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            if (!log.isEmpty())
+                w->ui->logfile->setText(place(original, log));
+            tsets dialog(w.get());
+            dialog.findChild<QLineEdit *>("htmlfile")->setText(place(original, report));
+            dialog.findChild<QPushButton *>("pushButton")->click();
+            QCOMPARE(w->mainSettings.htmlFile, place(original, report));
+        }
+        const QString ini = cp1251->toUnicode(readFileBytes(original.ini()));
+        const auto stored = [&](const QString &text) {
+            return text.startsWith('#') ? place(original, text) : text;
+        };
+        QVERIFY2(ini.contains("\nlogfile=" + stored(logStored) + "\n"), qPrintable(ini));
+        QVERIFY2(ini.contains("\nhtmlfile=" + stored(reportStored) + "\n"), qPrintable(ini));
+
+        // The copy, with everything the original holds; its report is made anew.
+        ProgramDir copy;
+        QDirIterator it(original.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = copy.path(QDir(original.path()).relativeFilePath(from));
+            QVERIFY(it.fileInfo().isDir() ? QDir().mkpath(to) : QFile::copy(from, to));
+        }
+        // The file a directory's run uses for what the ini holds.
+        const auto fileOf = [&](const ProgramDir &dir, const QString &text) {
+            return text.startsWith('#') ? place(dir, text) : dir.path(text);
+        };
+        const QString copyReport = fileOf(copy, reportStored);
+        const QString originalReport = fileOf(original, reportStored);
+        QFile::remove(copyReport);
+        QFile::remove(originalReport);
+        const QByteArray originalLog = readFileBytes(fileOf(original, logStored));
+        QVERIFY(originalLog.contains("Perimonitor closed#"));
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(w->mainSettings.htmlFile, copyReport);
+            // The first refresh fails at once; its report follows.
+            QVERIFY(QTest::qWaitFor([&] { return QFile::exists(copyReport); }, 15000));
+        }
+        if (inside) {
+            QCOMPARE(readFileBytes(fileOf(original, logStored)), originalLog);
+            QVERIFY(!QFile::exists(originalReport));
+        }
+        // Inside: the copied log and the copy's own run; elsewhere: the one log both write.
+        QCOMPARE(readFileBytes(fileOf(copy, logStored)).count("Perimonitor closed#"), 2);
     }
 
     // A program directory's password belongs to its data source and user: a directory that

@@ -245,7 +245,8 @@ private slots:
         QCOMPARE(iniValue(ini(), "database", "password"), QString());
         QCOMPARE(iniValue(ini(), "global", "min_tray"), QStringLiteral("true"));
         QCOMPARE(iniValue(ini(), "global", "crhtml"), QStringLiteral("true"));
-        QCOMPARE(iniValue(ini(), "global", "htmlfile"), saved);
+        // Inside the program directory, the file keeps the name relative to it.
+        QCOMPARE(iniValue(ini(), "global", "htmlfile"), QStringLiteral("D:/отчёты/zrd.htm"));
         const QByteArray bytes = readFileBytes(ini());
         QVERIFY(!bytes.contains(password.toUtf8()));
         QVERIFY(!bytes.contains(QTextCodec::codecForName("windows-1251")->fromUnicode(password)));
@@ -334,8 +335,7 @@ private slots:
         child<QPushButton>(dialog, "pushButton")->click();
         QVERIFY(!window->mainSettings.crhtml);
         QCOMPARE(window->mainSettings.htmlFile, fixture.program.path(QStringLiteral("C:/new/r.html")));
-        QCOMPARE(iniValue(ini(), "global", "htmlfile"),
-                 fixture.program.path(QStringLiteral("C:/new/r.html")));
+        QCOMPARE(iniValue(ini(), "global", "htmlfile"), QStringLiteral("C:/new/r.html"));
         QCOMPARE(iniValue(ini(), "global", "crhtml"), QStringLiteral("false"));
     }
 
@@ -391,23 +391,29 @@ private slots:
     }
 
     // A relative report name typed in the dialog is the program directory's file, as it is when
-    // read from the ini; an absolute one stays as typed.
+    // read from the ini; an absolute one stays as typed. The ini keeps a file of the program
+    // directory relative to it, whether typed so or absolute.
     void relativeReportName_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("stored");
         // clang-format off
-        QTest::newRow("name") << "r.htm" << "@r.htm";
-        QTest::newRow("sub-folder, backslash") << "rep\\r.htm" << "@rep/r.htm";
-        QTest::newRow("absolute") << "/srv/rep/r.htm" << "/srv/rep/r.htm";
-        QTest::newRow("absolute, backslashes") << "\\srv\\r.htm" << "/srv/r.htm";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("name") << "r.htm" << "@r.htm" << "r.htm";
+        QTest::newRow("sub-folder, backslash") << "rep\\r.htm" << "@rep/r.htm" << "rep/r.htm";
+        QTest::newRow("absolute inside") << "@rep/r.htm" << "@rep/r.htm" << "rep/r.htm";
+        QTest::newRow("absolute") << "/srv/rep/r.htm" << "/srv/rep/r.htm" << "/srv/rep/r.htm";
+        QTest::newRow("absolute, backslashes") << "\\srv\\r.htm" << "/srv/r.htm" << "/srv/r.htm";
+        QTest::newRow("empty") << "" << "" << "";
         // clang-format on
     }
     void relativeReportName()
     {
         QFETCH(QString, typed);
         QFETCH(QString, saved);
+        QFETCH(QString, stored);
+        if (typed.startsWith('@'))
+            typed = fixture.program.path(typed.mid(1));
         if (saved.startsWith('@'))
             saved = fixture.program.path(saved.mid(1));
         setSources({}, {});
@@ -416,7 +422,7 @@ private slots:
         child<QLineEdit>(dialog, "htmlfile")->setText(typed);
         child<QPushButton>(dialog, "pushButton")->click();
         QCOMPARE(window->mainSettings.htmlFile, saved);
-        QCOMPARE(iniValue(ini(), "global", "htmlfile"), saved);
+        QCOMPARE(iniValue(ini(), "global", "htmlfile"), stored);
     }
 
     // Enter typed in a field presses no button: the file chooser does not open and the dialog
