@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -485,6 +486,51 @@ private slots:
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(edit->text().endsWith('x'), true);
         QCOMPARE(readFileBytes(ini()), before);
+    }
+
+    // A long data source (a connection string, or a megabyte from a hand-written ini) does not
+    // widen the dialog past the screen: OK and Отмена stay on it, and the name is kept whole.
+    void longSourceFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("save");
+        const QString connection = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=archive.example.org;"
+                                                  "PORT=5432;DATABASE=waveforms;SSLMODE=disable;");
+        // clang-format off
+        QTest::newRow("ordinary name") << QStringLiteral("zrd-archive") << true;
+        QTest::newRow("connection string of 200") << (connection + QString(200 - connection.size(), 'x')) << true;
+        QTest::newRow("a megabyte") << (QStringLiteral("DSN=") + QString(1 << 20, 'y')) << true;
+        // clang-format on
+    }
+    void longSourceFitsTheScreen()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, save);
+        setSources({"Archive"}, {});
+        setSaved(source, QStringLiteral("u"), QString(), false, true, QStringLiteral("/r/a.htm"));
+        tsets dialog(window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect screen = dialog.screen()->availableGeometry();
+        qInfo("dialog %d px wide on a screen %d px wide", dialog.frameGeometry().width(), screen.width());
+        QVERIFY(dialog.frameGeometry().width() <= screen.width());
+        for (const char *name : {"pushButton", "pushButton_2"}) {
+            QPushButton *button = child<QPushButton>(dialog, name);
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            QVERIFY2(screen.contains(onScreen), name);
+        }
+        QComboBox *odbcs = child<QComboBox>(dialog, "odbcs");
+        QCOMPARE(items(odbcs), (QStringList{UH, "Archive", source}));
+        QCOMPARE(odbcs->currentText(), source);
+        // The other source and back: the long one is still there to choose.
+        odbcs->setCurrentIndex(1);
+        odbcs->setCurrentIndex(2);
+        QCOMPARE(odbcs->currentText(), source);
+        if (!save)
+            return;
+        child<QPushButton>(dialog, "pushButton")->click();
+        QCOMPARE(window->mainSettings.odbc, source);
+        QCOMPARE(iniValue(ini(), QStringLiteral("database"), QStringLiteral("odbc")), source);
     }
 
     void languageChangeSetsTexts()
