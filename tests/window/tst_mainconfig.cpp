@@ -5,6 +5,7 @@
 #include "mainfixture.h"
 #include "mainu.h"
 #include "passwordstore.h"
+#include "settingskeys.h"
 #include "tabpages.h"
 #include "tsets.h"
 #include "ui_mainu.h"
@@ -736,6 +737,177 @@ private slots:
         }
         storePassword(keyOf(user1, odbc1), QString());
         storePassword(keyOf(user2, odbc2), QString());
+    }
+
+private:
+    // Every key of the file outside the window geometry, as the file names it, with its default
+    // and another value; "@" stands for the program directory.
+    struct KeyCase
+    {
+        const char *group;
+        const char *key;
+        QVariant byDefault;
+        QVariant other;
+    };
+    static const QVector<KeyCase> &keyCases()
+    {
+        static const QVector<KeyCase> cases = {
+            {"database", "odbc", "zrd", "archive-2"},
+            {"database", "user", "zrd", "оператор"},
+            {"database", "password", "", "round-trip-pw"},
+            {"global", "min_tray", false, true},
+            {"global", "crhtml", false, true},
+            {"global", "htmlfile", "@zrd_statis.htm", "@rep/r.htm"},
+            {"global", "autoupd", 15, 7},
+            {"global", "autoupdunit", 1, 2},
+            {"global", "period", 2, 5},
+            {"global", "periodunit", 2, 3},
+            {"global", "maxdxt", 16, 30},
+            {"global", "dxtunit", 1, 2},
+            {"global", "viewtype", 1, 0},
+            {"global", "scale", 100, 40},
+            {"global", "tab", 1, 3},
+            {"global", "onlynodata", false, true},
+            {"global", "writelog", true, false},
+            {"global", "logfile", "@Perimonitor.log", "@logs/pm.log"},
+            {"global", "limitelog", true, false},
+            {"global", "logsize", 300, 500},
+            {"global", "chcolor", 1, 0},
+            {"global", "htmhead", true, false},
+            {"global", "clmn1", 1, 3},
+            {"global", "clmn2", 1, 4},
+            {"global", "c_green", "#00ff00", "#123456"},
+            {"global", "c_yellow", "#ffff00", "#234567"},
+            {"global", "c_red", "#ff0000", "#345678"},
+            {"global", "c_azure", "#00ffff", "#456789"},
+            {"global", "c_gray", "#c0c0c0", "#56789a"},
+        };
+        return cases;
+    }
+    // The widget or setting that holds a key's value in the window, as text.
+    static QString shown(Mainu *w, const QString &key)
+    {
+        const MainSettings &m = w->mainSettings;
+        const QMap<QString, QString> fields{{"odbc", m.odbc},
+                                            {"user", m.user},
+                                            {"password", m.password},
+                                            {"min_tray", m.min_tray ? "true" : "false"},
+                                            {"crhtml", m.crhtml ? "true" : "false"},
+                                            {"htmlfile", m.htmlFile}};
+        if (fields.contains(key))
+            return fields.value(key);
+        if (key == "tab")
+            return QString::number(w->tabPages->currentPage());
+        if (key == "logfile")
+            return programFilePath(w->ui->logfile->text());
+        QWidget *widget = w->findChild<QWidget *>(widgetName(key));
+        if (auto *spin = qobject_cast<QSpinBox *>(widget))
+            return QString::number(spin->value());
+        if (auto *combo = qobject_cast<QComboBox *>(widget))
+            return QString::number(combo->currentIndex());
+        if (auto *slider = qobject_cast<QSlider *>(widget))
+            return QString::number(slider->value());
+        if (auto *check = qobject_cast<QCheckBox *>(widget))
+            return check->isChecked() ? "true" : "false";
+        if (key.startsWith("c_") && widget)
+            return swatch(widget).name();
+        return "<no widget for " + key + ">";
+    }
+    static void put(Mainu *w, const QString &key, const QString &value)
+    {
+        MainSettings &m = w->mainSettings;
+        if (key == "odbc")
+            m.odbc = value;
+        else if (key == "user")
+            m.user = value;
+        else if (key == "password")
+            m.password = value;
+        else if (key == "min_tray")
+            m.min_tray = value == "true";
+        else if (key == "crhtml")
+            m.crhtml = value == "true";
+        else if (key == "htmlfile")
+            w->setHtmlFile(value);
+        else if (key == "tab")
+            w->tabPages->setCurrentPage(value.toInt());
+        else if (key == "logfile")
+            w->ui->logfile->setText(value);
+        else if (key.startsWith("c_"))
+            w->setSwatchColor(w->findChild<QWidget *>(key), QColor(value));
+        else if (auto *spin = w->findChild<QSpinBox *>(widgetName(key)))
+            spin->setValue(value.toInt());
+        else if (auto *combo = w->findChild<QComboBox *>(widgetName(key)))
+            combo->setCurrentIndex(value.toInt());
+        else if (auto *slider = w->findChild<QSlider *>(widgetName(key)))
+            slider->setValue(value.toInt());
+        else if (auto *check = w->findChild<QCheckBox *>(widgetName(key)))
+            check->setChecked(value == "true");
+    }
+    static QString widgetName(const QString &key)
+    {
+        const QMap<QString, QString> names{
+            {"autoupdunit", "updunit"}, {"period", "per"}, {"periodunit", "perunit"}, {"scale", "scale1"}};
+        return names.value(key, key);
+    }
+    static QString inDir(const ProgramDir &pd, const QVariant &value)
+    {
+        const QString text = value.toString();
+        return text.startsWith('@') ? pd.path(text.mid(1)) : text;
+    }
+
+private slots:
+    // The table of the program's keys is the one above, in its order.
+    void keyTableComplete()
+    {
+        const QVector<SettingKeyInfo> &table = settingKeys();
+        QCOMPARE(table.size(), keyCases().size());
+        ProgramDir pd;
+        for (int i = 0; i < table.size(); ++i) {
+            QCOMPARE(int(table.at(i).id), i);
+            QCOMPARE(QString(table.at(i).group), QString(keyCases().at(i).group));
+            QCOMPARE(QString(table.at(i).name), QString(keyCases().at(i).key));
+            const QVariant fallback = settingDefault(table.at(i).id);
+            const QString got = table.at(i).type == SettingType::Colour ? QColor(fallback.toString()).name()
+                                                                        : fallback.toString();
+            QCOMPARE(got, inDir(pd, keyCases().at(i).byDefault));
+        }
+    }
+
+    // A value other than its default, put where the window keeps it, goes through the program's
+    // own saves (the dialog's and the close's) into the file and comes back through its own load,
+    // while every other key keeps its default.
+    void everyKeyRoundTrip_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < keyCases().size(); ++i)
+            QTest::newRow(keyCases().at(i).key) << i;
+    }
+    void everyKeyRoundTrip()
+    {
+        if (noStore())
+            QSKIP("no credential store in this entry");
+        QFETCH(int, row);
+        const KeyCase &c = keyCases().at(row);
+        const QString storeKey = databasePasswordKey("zrd", "zrd");
+        QCOMPARE(storePassword(storeKey, QString()), PasswordStoreStatus::Ok);
+        ProgramDir pd;
+        QVERIFY(QDir().mkpath(pd.path("rep")) && QDir().mkpath(pd.path("logs")));
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            for (const KeyCase &k : keyCases())
+                QCOMPARE(shown(w.get(), k.key), inDir(pd, k.byDefault));
+            put(w.get(), c.key, inDir(pd, c.other));
+            QCOMPARE(shown(w.get(), c.key), inDir(pd, c.other));
+            w->writeDatabaseConfig();
+        }
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            for (const KeyCase &k : keyCases())
+                QCOMPARE(shown(w.get(), k.key), inDir(pd, &k == &c ? k.other : k.byDefault));
+        }
+        // The key reached the disk under its own name.
+        QVERIFY2(iniValue(pd.ini(), c.key) != "<missing>", c.key);
+        storePassword(storeKey, QString());
     }
 
     void htmlPath_data()
