@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <qt5keychain/keychain.h>
 
+int passwordStoreTimeoutMs = 5000;
+
 namespace {
 
 struct JobResult

@@ -16,7 +16,9 @@ enum class PasswordStoreStatus {
 };
 
 constexpr const char *passwordStoreService = "Perimonitor";
-constexpr int passwordStoreTimeoutMs = 5000;
+// How long a call waits for its job when it names no time: 5000 ms (an unlock prompt that
+// takes longer counts as no answer). A test shortens it to meet a store that answers too late.
+extern int passwordStoreTimeoutMs;
 
 // The key of the database password for one data source and user: "database/password/", the
 // data source, "/" and the user, each percent-encoded (every byte of its UTF-8 form other than

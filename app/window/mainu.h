@@ -38,6 +38,9 @@ struct MainSettings
     bool crhtml = false;   // write the HTML report
     QString htmlFile;      // report main file, "/" separators
     QString htmlBase;      // htmlFile without its extension
+    // The start-up read of the store failed: an empty password stands for one not known, and
+    // saving it must not remove the stored entry.
+    bool passwordUnread = false;
 };
 
 class Mainu : public QMainWindow

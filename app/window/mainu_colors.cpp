@@ -9,11 +9,11 @@
 
 std::array<Swatch, 5> swatchesOf(const Ui_Mainu &ui)
 {
-    return {{{ui.c_green, "c_green", "#00FF00", &SwatchColors::green},
-             {ui.c_yellow, "c_yellow", "#FFFF00", &SwatchColors::yellow},
-             {ui.c_red, "c_red", "#FF0000", &SwatchColors::red},
-             {ui.c_azure, "c_azure", "#00FFFF", &SwatchColors::azure},
-             {ui.c_gray, "c_gray", "#C0C0C0", &SwatchColors::gray}}};
+    return {{{ui.c_green, SettingKey::CGreen, &SwatchColors::green},
+             {ui.c_yellow, SettingKey::CYellow, &SwatchColors::yellow},
+             {ui.c_red, SettingKey::CRed, &SwatchColors::red},
+             {ui.c_azure, SettingKey::CAzure, &SwatchColors::azure},
+             {ui.c_gray, SettingKey::CGray, &SwatchColors::gray}}};
 }
 
 QColor swatchColor(const QWidget *swatch, QPalette::ColorGroup group)

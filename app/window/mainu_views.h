@@ -1,6 +1,7 @@
 #pragma once
 // What the main window's colour, tree and report units share.
 
+#include "settingskeys.h"
 #include "viewrules.h"
 
 #include <QPalette>
@@ -10,13 +11,12 @@ class QButtonFrame;
 class QWidget;
 class Ui_Mainu;
 
-// One colour swatch of the legend: its widget, its key in the configuration group global with
-// the colour it has when the key is missing, and the legend colour it gives the view rules.
+// One colour swatch of the legend: its widget, its configuration key, and the legend colour it
+// gives the view rules.
 struct Swatch
 {
     QButtonFrame *widget;
-    const char *key;
-    const char *defaultColor;
+    SettingKey key;
     QColor SwatchColors::*color;
 };
 

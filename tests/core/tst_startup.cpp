@@ -2,6 +2,7 @@
 
 #include "appglobals.h"
 #include "formatsettings.h"
+#include "settingskeys.h"
 #include "startup.h"
 
 #include <QTextCodec>
@@ -28,6 +29,8 @@ private slots:
     void defaultLocale();
     void clockFormat();
     void programDirectory();
+    void storedPaths_data();
+    void storedPaths();
 };
 
 void TestStartup::twentyFourHours_data()
@@ -109,6 +112,39 @@ void TestStartup::programDirectory()
     QVERIFY(!dir.endsWith(QLatin1Char('/')));
     QCOMPARE(appDir, dir + QLatin1Char('/'));
     QVERIFY(QFileInfo::exists(appDir + QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+}
+
+// With the program directory /opt/pm/.
+void TestStartup::storedPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("stored");
+    // clang-format off
+    QTest::newRow("file in the directory") << "/opt/pm/Perimonitor.log" << "Perimonitor.log";
+    QTest::newRow("file in a sub-folder") << "/opt/pm/rep/2024/r.htm" << "rep/2024/r.htm";
+    QTest::newRow("cyrillic") << "/opt/pm/отчёты/статистика.htm" << "отчёты/статистика.htm";
+    QTest::newRow("dot segments inside") << "/opt/pm/./logs/../x.log" << "x.log";
+    QTest::newRow("dot segments leading out") << "/opt/pm/../x.log" << "/opt/pm/../x.log";
+    QTest::newRow("backslashes") << "\\opt\\pm\\rep\\r.htm" << "rep/r.htm";
+    QTest::newRow("doubled slash") << "/opt/pm//r.htm" << "r.htm";
+    QTest::newRow("elsewhere") << "/srv/reports/r.htm" << "/srv/reports/r.htm";
+    QTest::newRow("sibling with the same start") << "/opt/pm-copy/r.htm" << "/opt/pm-copy/r.htm";
+    QTest::newRow("the directory itself") << "/opt/pm/" << "/opt/pm/";
+    QTest::newRow("relative stays") << "logs/x.log" << "logs/x.log";
+    QTest::newRow("relative leading out stays") << "../x.log" << "../x.log";
+    QTest::newRow("empty") << "" << "";
+    // clang-format on
+}
+
+void TestStartup::storedPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, stored);
+    const QString saved = appDir;
+    appDir = QStringLiteral("/opt/pm/");
+    const QString result = storedProgramPath(path);
+    appDir = saved;
+    QCOMPARE(result, stored);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

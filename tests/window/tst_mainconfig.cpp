@@ -5,7 +5,9 @@
 #include "mainfixture.h"
 #include "mainu.h"
 #include "passwordstore.h"
+#include "settingskeys.h"
 #include "tabpages.h"
+#include "tsets.h"
 #include "ui_mainu.h"
 
 // The main window's configuration file: defaults, bad values, the code page, the page record
@@ -210,8 +212,11 @@ private slots:
             w->setHtmlFile(html);
             w->writeDatabaseConfig(); // what the settings dialog's OK does
         }                             // then the destructor's save
+        // The two files of the program directory are kept relative to it.
+        const QString htmlName = QStringLiteral("отчёт/статистика.htm");
+        const QString logName = QStringLiteral("журнал работы.log");
         const QByteArray bytes = readFileBytes(pd.ini());
-        for (const QString &text : {user, html, log}) {
+        for (const QString &text : {user, htmlName, logName}) {
             QVERIFY2(bytes.contains(cp1251->fromUnicode(text)), qPrintable(text));
             QVERIFY(!bytes.contains(text.toUtf8()));
         }
@@ -220,14 +225,14 @@ private slots:
             std::unique_ptr<Mainu> w(new Mainu);
             QCOMPARE(w->mainSettings.user, user);
             QCOMPARE(w->mainSettings.htmlFile, html);
-            QCOMPARE(w->ui->logfile->text(), log);
+            QCOMPARE(w->ui->logfile->text(), logName);
             w->writeDatabaseConfig();
         }
         std::unique_ptr<Mainu> w(new Mainu);
         QCOMPARE(w->mainSettings.user, user);
         QCOMPARE(w->mainSettings.htmlFile, html);
         QCOMPARE(w->mainSettings.htmlBase, pd.path("отчёт/статистика"));
-        QCOMPARE(w->ui->logfile->text(), log);
+        QCOMPARE(w->ui->logfile->text(), logName);
         // The log went to the Cyrillic name, in the code page.
         QVERIFY(QFile::exists(log));
     }
@@ -442,6 +447,75 @@ private slots:
         QVERIFY(!readFileBytes(pd.ini()).contains("new-pw"));
     }
 
+    // A password the start-up read did not get (the store answered too late) is not removed by
+    // the settings dialog's OK while the password field is left as it came, at the first OK or a
+    // later one; a password typed there replaces it, and clearing a field that showed the
+    // password removes it. "<as shown>" leaves the field alone; "\b" is a Backspace.
+    void unreadPasswordKept_data()
+    {
+        QTest::addColumn<bool>("readFails");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        // clang-format off
+        QTest::newRow("not read, field as shown") << true << "<as shown>" << "kept-pw";
+        QTest::newRow("not read, typed and erased") << true << "x\b" << "kept-pw";
+        QTest::newRow("not read, new password typed") << true << "new-pw" << "new-pw";
+        QTest::newRow("read, field as shown") << false << "<as shown>" << "kept-pw";
+        QTest::newRow("read, field cleared") << false << "" << "<none>";
+        // clang-format on
+    }
+    void unreadPasswordKept()
+    {
+        if (noStore())
+            QSKIP("no credential store in this entry");
+        QFETCH(bool, readFails);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        ProgramDir pd;
+        QVERIFY(pd.writeIni());
+        QCOMPARE(storePassword(keyOf(), "kept-pw"), PasswordStoreStatus::Ok);
+        std::unique_ptr<Mainu> w;
+        {
+            // No time at all for the start-up read: the real store answers after the wait.
+            const int before = passwordStoreTimeoutMs;
+            struct Restore
+            {
+                int ms;
+                ~Restore() { passwordStoreTimeoutMs = ms; }
+            } restore{before};
+            if (readFails)
+                passwordStoreTimeoutMs = 0;
+            w.reset(new Mainu);
+        }
+        QCOMPARE(w->mainSettings.password, readFails ? QString() : QString("kept-pw"));
+        bool warned = false;
+        for (int i = 0; i < w->ui->log->count(); ++i)
+            warned |= w->ui->log->item(i)->text().contains("пароль базы данных не прочитан");
+        QCOMPARE(warned, readFails);
+
+        for (int round = 0; round < 2; ++round) {
+            tsets dialog(w.get());
+            auto *psw = dialog.findChild<QLineEdit *>("psw");
+            QVERIFY(psw);
+            if (round == 0 && typed != "<as shown>") {
+                psw->selectAll();
+                QTest::keyClick(psw, Qt::Key_Backspace);
+                QTest::keyClicks(psw, typed);
+            }
+            dialog.findChild<QPushButton *>("pushButton")->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QString back = "<none>";
+        QVERIFY(readStoredPassword(keyOf(), back) != PasswordStoreStatus::Unavailable);
+        QCOMPARE(back, stored);
+        QCOMPARE(iniValue(pd.ini(), "password"), QString());
+        w.reset();
+        // The next start reads what the store holds.
+        w.reset(new Mainu);
+        QCOMPARE(w->mainSettings.password, stored == "<none>" ? QString() : stored);
+        QCOMPARE(w->mainSettings.passwordUnread, false);
+    }
+
     // Relative report and log names in the ini are the program directory's files, whatever the
     // current directory is when the program starts; the ini keeps the log name as written.
     // "@" stands for the program directory, "#" for another absolute folder.
@@ -506,6 +580,90 @@ private slots:
         QVERIFY2(log.contains("Perimonitor started#") && log.contains("Perimonitor closed#"),
                  qPrintable(logFile));
         QVERIFY(cp1251->toUnicode(readFileBytes(pd.ini())).contains("logfile=" + logSetting + "\n"));
+    }
+
+    // Report and log paths inside the program directory are written relative to it, by the
+    // destructor's save and the dialog's OK alike, so that a copy of the directory writes its own
+    // log and report; a path elsewhere is written as it stands. "@" stands for the program
+    // directory, "#" for another folder; an empty log name leaves the default.
+    void copiedDirectoryKeepsItsFiles_data()
+    {
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("logStored");
+        QTest::addColumn<QString>("reportStored");
+        // clang-format off
+        QTest::newRow("defaults") << "" << "@zrd_statis.htm" << "Perimonitor.log" << "zrd_statis.htm";
+        QTest::newRow("sub-folders") << "@logs/pm.log" << "@rep/r.htm" << "logs/pm.log" << "rep/r.htm";
+        QTest::newRow("elsewhere") << "#pm.log" << "#r.htm" << "#pm.log" << "#r.htm";
+        // clang-format on
+    }
+    void copiedDirectoryKeepsItsFiles()
+    {
+        QFETCH(QString, log);
+        QFETCH(QString, report);
+        QFETCH(QString, logStored);
+        QFETCH(QString, reportStored);
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        ProgramDir original;
+        const auto place = [&](const ProgramDir &dir, const QString &text) {
+            if (text.startsWith('@'))
+                return dir.path(text.mid(1));
+            if (text.startsWith('#'))
+                return other.filePath(text.mid(1));
+            return text;
+        };
+        const bool inside = !logStored.startsWith('#');
+        QVERIFY(QDir().mkpath(original.path("logs")) && QDir().mkpath(original.path("rep")));
+        QVERIFY(original.writeIni("crhtml=true\n"));
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            if (!log.isEmpty())
+                w->ui->logfile->setText(place(original, log));
+            tsets dialog(w.get());
+            dialog.findChild<QLineEdit *>("htmlfile")->setText(place(original, report));
+            dialog.findChild<QPushButton *>("pushButton")->click();
+            QCOMPARE(w->mainSettings.htmlFile, place(original, report));
+        }
+        const QString ini = cp1251->toUnicode(readFileBytes(original.ini()));
+        const auto stored = [&](const QString &text) {
+            return text.startsWith('#') ? place(original, text) : text;
+        };
+        QVERIFY2(ini.contains("\nlogfile=" + stored(logStored) + "\n"), qPrintable(ini));
+        QVERIFY2(ini.contains("\nhtmlfile=" + stored(reportStored) + "\n"), qPrintable(ini));
+
+        // The copy, with everything the original holds; its report is made anew.
+        ProgramDir copy;
+        QDirIterator it(original.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = copy.path(QDir(original.path()).relativeFilePath(from));
+            QVERIFY(it.fileInfo().isDir() ? QDir().mkpath(to) : QFile::copy(from, to));
+        }
+        // The file a directory's run uses for what the ini holds.
+        const auto fileOf = [&](const ProgramDir &dir, const QString &text) {
+            return text.startsWith('#') ? place(dir, text) : dir.path(text);
+        };
+        const QString copyReport = fileOf(copy, reportStored);
+        const QString originalReport = fileOf(original, reportStored);
+        QFile::remove(copyReport);
+        QFile::remove(originalReport);
+        const QByteArray originalLog = readFileBytes(fileOf(original, logStored));
+        QVERIFY(originalLog.contains("Perimonitor closed#"));
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(w->mainSettings.htmlFile, copyReport);
+            // The first refresh fails at once; its report follows.
+            QVERIFY(QTest::qWaitFor([&] { return QFile::exists(copyReport); }, 15000));
+        }
+        if (inside) {
+            QCOMPARE(readFileBytes(fileOf(original, logStored)), originalLog);
+            QVERIFY(!QFile::exists(originalReport));
+        }
+        // Inside: the copied log and the copy's own run; elsewhere: the one log both write.
+        QCOMPARE(readFileBytes(fileOf(copy, logStored)).count("Perimonitor closed#"), 2);
     }
 
     // A program directory's password belongs to its data source and user: a directory that
@@ -579,6 +737,177 @@ private slots:
         }
         storePassword(keyOf(user1, odbc1), QString());
         storePassword(keyOf(user2, odbc2), QString());
+    }
+
+private:
+    // Every key of the file outside the window geometry, as the file names it, with its default
+    // and another value; "@" stands for the program directory.
+    struct KeyCase
+    {
+        const char *group;
+        const char *key;
+        QVariant byDefault;
+        QVariant other;
+    };
+    static const QVector<KeyCase> &keyCases()
+    {
+        static const QVector<KeyCase> cases = {
+            {"database", "odbc", "zrd", "archive-2"},
+            {"database", "user", "zrd", "оператор"},
+            {"database", "password", "", "round-trip-pw"},
+            {"global", "min_tray", false, true},
+            {"global", "crhtml", false, true},
+            {"global", "htmlfile", "@zrd_statis.htm", "@rep/r.htm"},
+            {"global", "autoupd", 15, 7},
+            {"global", "autoupdunit", 1, 2},
+            {"global", "period", 2, 5},
+            {"global", "periodunit", 2, 3},
+            {"global", "maxdxt", 16, 30},
+            {"global", "dxtunit", 1, 2},
+            {"global", "viewtype", 1, 0},
+            {"global", "scale", 100, 40},
+            {"global", "tab", 1, 3},
+            {"global", "onlynodata", false, true},
+            {"global", "writelog", true, false},
+            {"global", "logfile", "@Perimonitor.log", "@logs/pm.log"},
+            {"global", "limitelog", true, false},
+            {"global", "logsize", 300, 500},
+            {"global", "chcolor", 1, 0},
+            {"global", "htmhead", true, false},
+            {"global", "clmn1", 1, 3},
+            {"global", "clmn2", 1, 4},
+            {"global", "c_green", "#00ff00", "#123456"},
+            {"global", "c_yellow", "#ffff00", "#234567"},
+            {"global", "c_red", "#ff0000", "#345678"},
+            {"global", "c_azure", "#00ffff", "#456789"},
+            {"global", "c_gray", "#c0c0c0", "#56789a"},
+        };
+        return cases;
+    }
+    // The widget or setting that holds a key's value in the window, as text.
+    static QString shown(Mainu *w, const QString &key)
+    {
+        const MainSettings &m = w->mainSettings;
+        const QMap<QString, QString> fields{{"odbc", m.odbc},
+                                            {"user", m.user},
+                                            {"password", m.password},
+                                            {"min_tray", m.min_tray ? "true" : "false"},
+                                            {"crhtml", m.crhtml ? "true" : "false"},
+                                            {"htmlfile", m.htmlFile}};
+        if (fields.contains(key))
+            return fields.value(key);
+        if (key == "tab")
+            return QString::number(w->tabPages->currentPage());
+        if (key == "logfile")
+            return programFilePath(w->ui->logfile->text());
+        QWidget *widget = w->findChild<QWidget *>(widgetName(key));
+        if (auto *spin = qobject_cast<QSpinBox *>(widget))
+            return QString::number(spin->value());
+        if (auto *combo = qobject_cast<QComboBox *>(widget))
+            return QString::number(combo->currentIndex());
+        if (auto *slider = qobject_cast<QSlider *>(widget))
+            return QString::number(slider->value());
+        if (auto *check = qobject_cast<QCheckBox *>(widget))
+            return check->isChecked() ? "true" : "false";
+        if (key.startsWith("c_") && widget)
+            return swatch(widget).name();
+        return "<no widget for " + key + ">";
+    }
+    static void put(Mainu *w, const QString &key, const QString &value)
+    {
+        MainSettings &m = w->mainSettings;
+        if (key == "odbc")
+            m.odbc = value;
+        else if (key == "user")
+            m.user = value;
+        else if (key == "password")
+            m.password = value;
+        else if (key == "min_tray")
+            m.min_tray = value == "true";
+        else if (key == "crhtml")
+            m.crhtml = value == "true";
+        else if (key == "htmlfile")
+            w->setHtmlFile(value);
+        else if (key == "tab")
+            w->tabPages->setCurrentPage(value.toInt());
+        else if (key == "logfile")
+            w->ui->logfile->setText(value);
+        else if (key.startsWith("c_"))
+            w->setSwatchColor(w->findChild<QWidget *>(key), QColor(value));
+        else if (auto *spin = w->findChild<QSpinBox *>(widgetName(key)))
+            spin->setValue(value.toInt());
+        else if (auto *combo = w->findChild<QComboBox *>(widgetName(key)))
+            combo->setCurrentIndex(value.toInt());
+        else if (auto *slider = w->findChild<QSlider *>(widgetName(key)))
+            slider->setValue(value.toInt());
+        else if (auto *check = w->findChild<QCheckBox *>(widgetName(key)))
+            check->setChecked(value == "true");
+    }
+    static QString widgetName(const QString &key)
+    {
+        const QMap<QString, QString> names{
+            {"autoupdunit", "updunit"}, {"period", "per"}, {"periodunit", "perunit"}, {"scale", "scale1"}};
+        return names.value(key, key);
+    }
+    static QString inDir(const ProgramDir &pd, const QVariant &value)
+    {
+        const QString text = value.toString();
+        return text.startsWith('@') ? pd.path(text.mid(1)) : text;
+    }
+
+private slots:
+    // The table of the program's keys is the one above, in its order.
+    void keyTableComplete()
+    {
+        const QVector<SettingKeyInfo> &table = settingKeys();
+        QCOMPARE(table.size(), keyCases().size());
+        ProgramDir pd;
+        for (int i = 0; i < table.size(); ++i) {
+            QCOMPARE(int(table.at(i).id), i);
+            QCOMPARE(QString(table.at(i).group), QString(keyCases().at(i).group));
+            QCOMPARE(QString(table.at(i).name), QString(keyCases().at(i).key));
+            const QVariant fallback = settingDefault(table.at(i).id);
+            const QString got = table.at(i).type == SettingType::Colour ? QColor(fallback.toString()).name()
+                                                                        : fallback.toString();
+            QCOMPARE(got, inDir(pd, keyCases().at(i).byDefault));
+        }
+    }
+
+    // A value other than its default, put where the window keeps it, goes through the program's
+    // own saves (the dialog's and the close's) into the file and comes back through its own load,
+    // while every other key keeps its default.
+    void everyKeyRoundTrip_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < keyCases().size(); ++i)
+            QTest::newRow(keyCases().at(i).key) << i;
+    }
+    void everyKeyRoundTrip()
+    {
+        if (noStore())
+            QSKIP("no credential store in this entry");
+        QFETCH(int, row);
+        const KeyCase &c = keyCases().at(row);
+        const QString storeKey = databasePasswordKey("zrd", "zrd");
+        QCOMPARE(storePassword(storeKey, QString()), PasswordStoreStatus::Ok);
+        ProgramDir pd;
+        QVERIFY(QDir().mkpath(pd.path("rep")) && QDir().mkpath(pd.path("logs")));
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            for (const KeyCase &k : keyCases())
+                QCOMPARE(shown(w.get(), k.key), inDir(pd, k.byDefault));
+            put(w.get(), c.key, inDir(pd, c.other));
+            QCOMPARE(shown(w.get(), c.key), inDir(pd, c.other));
+            w->writeDatabaseConfig();
+        }
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            for (const KeyCase &k : keyCases())
+                QCOMPARE(shown(w.get(), k.key), inDir(pd, &k == &c ? k.other : k.byDefault));
+        }
+        // The key reached the disk under its own name.
+        QVERIFY2(iniValue(pd.ini(), c.key) != "<missing>", c.key);
+        storePassword(storeKey, QString());
     }
 
     void htmlPath_data()

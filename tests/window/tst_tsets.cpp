@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -245,7 +246,8 @@ private slots:
         QCOMPARE(iniValue(ini(), "database", "password"), QString());
         QCOMPARE(iniValue(ini(), "global", "min_tray"), QStringLiteral("true"));
         QCOMPARE(iniValue(ini(), "global", "crhtml"), QStringLiteral("true"));
-        QCOMPARE(iniValue(ini(), "global", "htmlfile"), saved);
+        // Inside the program directory, the file keeps the name relative to it.
+        QCOMPARE(iniValue(ini(), "global", "htmlfile"), QStringLiteral("D:/отчёты/zrd.htm"));
         const QByteArray bytes = readFileBytes(ini());
         QVERIFY(!bytes.contains(password.toUtf8()));
         QVERIFY(!bytes.contains(QTextCodec::codecForName("windows-1251")->fromUnicode(password)));
@@ -334,8 +336,7 @@ private slots:
         child<QPushButton>(dialog, "pushButton")->click();
         QVERIFY(!window->mainSettings.crhtml);
         QCOMPARE(window->mainSettings.htmlFile, fixture.program.path(QStringLiteral("C:/new/r.html")));
-        QCOMPARE(iniValue(ini(), "global", "htmlfile"),
-                 fixture.program.path(QStringLiteral("C:/new/r.html")));
+        QCOMPARE(iniValue(ini(), "global", "htmlfile"), QStringLiteral("C:/new/r.html"));
         QCOMPARE(iniValue(ini(), "global", "crhtml"), QStringLiteral("false"));
     }
 
@@ -391,23 +392,29 @@ private slots:
     }
 
     // A relative report name typed in the dialog is the program directory's file, as it is when
-    // read from the ini; an absolute one stays as typed.
+    // read from the ini; an absolute one stays as typed. The ini keeps a file of the program
+    // directory relative to it, whether typed so or absolute.
     void relativeReportName_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("stored");
         // clang-format off
-        QTest::newRow("name") << "r.htm" << "@r.htm";
-        QTest::newRow("sub-folder, backslash") << "rep\\r.htm" << "@rep/r.htm";
-        QTest::newRow("absolute") << "/srv/rep/r.htm" << "/srv/rep/r.htm";
-        QTest::newRow("absolute, backslashes") << "\\srv\\r.htm" << "/srv/r.htm";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("name") << "r.htm" << "@r.htm" << "r.htm";
+        QTest::newRow("sub-folder, backslash") << "rep\\r.htm" << "@rep/r.htm" << "rep/r.htm";
+        QTest::newRow("absolute inside") << "@rep/r.htm" << "@rep/r.htm" << "rep/r.htm";
+        QTest::newRow("absolute") << "/srv/rep/r.htm" << "/srv/rep/r.htm" << "/srv/rep/r.htm";
+        QTest::newRow("absolute, backslashes") << "\\srv\\r.htm" << "/srv/r.htm" << "/srv/r.htm";
+        QTest::newRow("empty") << "" << "" << "";
         // clang-format on
     }
     void relativeReportName()
     {
         QFETCH(QString, typed);
         QFETCH(QString, saved);
+        QFETCH(QString, stored);
+        if (typed.startsWith('@'))
+            typed = fixture.program.path(typed.mid(1));
         if (saved.startsWith('@'))
             saved = fixture.program.path(saved.mid(1));
         setSources({}, {});
@@ -416,7 +423,7 @@ private slots:
         child<QLineEdit>(dialog, "htmlfile")->setText(typed);
         child<QPushButton>(dialog, "pushButton")->click();
         QCOMPARE(window->mainSettings.htmlFile, saved);
-        QCOMPARE(iniValue(ini(), "global", "htmlfile"), saved);
+        QCOMPARE(iniValue(ini(), "global", "htmlfile"), stored);
     }
 
     // Enter typed in a field presses no button: the file chooser does not open and the dialog
@@ -479,6 +486,51 @@ private slots:
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(edit->text().endsWith('x'), true);
         QCOMPARE(readFileBytes(ini()), before);
+    }
+
+    // A long data source (a connection string, or a megabyte from a hand-written ini) does not
+    // widen the dialog past the screen: OK and Отмена stay on it, and the name is kept whole.
+    void longSourceFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("save");
+        const QString connection = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=archive.example.org;"
+                                                  "PORT=5432;DATABASE=waveforms;SSLMODE=disable;");
+        // clang-format off
+        QTest::newRow("ordinary name") << QStringLiteral("zrd-archive") << true;
+        QTest::newRow("connection string of 200") << (connection + QString(200 - connection.size(), 'x')) << true;
+        QTest::newRow("a megabyte") << (QStringLiteral("DSN=") + QString(1 << 20, 'y')) << true;
+        // clang-format on
+    }
+    void longSourceFitsTheScreen()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, save);
+        setSources({"Archive"}, {});
+        setSaved(source, QStringLiteral("u"), QString(), false, true, QStringLiteral("/r/a.htm"));
+        tsets dialog(window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QRect screen = dialog.screen()->availableGeometry();
+        qInfo("dialog %d px wide on a screen %d px wide", dialog.frameGeometry().width(), screen.width());
+        QVERIFY(dialog.frameGeometry().width() <= screen.width());
+        for (const char *name : {"pushButton", "pushButton_2"}) {
+            QPushButton *button = child<QPushButton>(dialog, name);
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            QVERIFY2(screen.contains(onScreen), name);
+        }
+        QComboBox *odbcs = child<QComboBox>(dialog, "odbcs");
+        QCOMPARE(items(odbcs), (QStringList{UH, "Archive", source}));
+        QCOMPARE(odbcs->currentText(), source);
+        // The other source and back: the long one is still there to choose.
+        odbcs->setCurrentIndex(1);
+        odbcs->setCurrentIndex(2);
+        QCOMPARE(odbcs->currentText(), source);
+        if (!save)
+            return;
+        child<QPushButton>(dialog, "pushButton")->click();
+        QCOMPARE(window->mainSettings.odbc, source);
+        QCOMPARE(iniValue(ini(), QStringLiteral("database"), QStringLiteral("odbc")), source);
     }
 
     void languageChangeSetsTexts()
