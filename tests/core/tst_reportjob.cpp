@@ -112,6 +112,15 @@ int writeSlowly(const QString &folder)
     return 0;
 }
 
+// Starts this test program as another process that writes a report into folder slowly; true once
+// it says it writes its pages.
+bool startSlowWriter(QProcess &child, const QString &folder)
+{
+    child.start(QCoreApplication::applicationFilePath(), {"--write-slowly", folder});
+    return child.waitForStarted() && child.waitForReadyRead(20000)
+           && child.readLine().trimmed() == QByteArray("writing");
+}
+
 } // namespace
 
 class tst_reportjob : public QObject
@@ -502,10 +511,7 @@ void tst_reportjob::killDuringPageWriting()
     // removes them.
     writeOldReport();
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--write-slowly", folder});
-    QVERIFY(child.waitForStarted());
-    QVERIFY(child.waitForReadyRead(20000));
-    QCOMPARE(child.readLine().trimmed(), QByteArray("writing"));
+    QVERIFY(startSlowWriter(child, folder));
     const qint64 pid = child.processId();
     ::kill(pid_t(pid), SIGKILL);
     QVERIFY(child.waitForFinished(20000));
@@ -532,10 +538,7 @@ void tst_reportjob::writersTakeTurns()
     // and begins its pages only once the other's report is whole in place.
     writeOldReport();
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--write-slowly", folder});
-    QVERIFY(child.waitForStarted());
-    QVERIFY(child.waitForReadyRead(20000));
-    QCOMPARE(child.readLine().trimmed(), QByteArray("writing"));
+    QVERIFY(startSlowWriter(child, folder));
     ReportControl control;
     control.lockWaitMs = 20000;
     QString mainAtFirstWrite;
@@ -570,10 +573,7 @@ void tst_reportjob::busyWhileAnotherWrites()
     QFETCH(bool, cancel);
     writeOldReport();
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--write-slowly", folder});
-    QVERIFY(child.waitForStarted());
-    QVERIFY(child.waitForReadyRead(20000));
-    QCOMPARE(child.readLine().trimmed(), QByteArray("writing"));
+    QVERIFY(startSlowWriter(child, folder));
     const QString foreign = QStringLiteral("rep7.htm.%1-5.tmp").arg(deadPid());
     QVERIFY(writeFileBytes(folder + "/" + foreign, "a page of the other"));
     const QStringList childFiles = temporaryFiles(folder);
