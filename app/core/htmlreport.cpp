@@ -911,8 +911,10 @@ int removeStaleTemporaryFiles(const ReportOptions &options, bool turnHeld)
         // This process's own files are known one by one. Another's go with their process, or
         // whatever their process id when no other writer of the report can run: the id may have
         // been reused, or be one of another pid namespace.
-        if (pid == self || turnHeld ? LiveTemporaryFiles::instance().contains(folder.absoluteFilePath(name))
-                                    : processRuns(pid))
+        const bool keep = (pid == self || turnHeld)
+                              ? LiveTemporaryFiles::instance().contains(folder.absoluteFilePath(name))
+                              : processRuns(pid);
+        if (keep)
             continue;
         if (folder.remove(name))
             ++removed;
