@@ -1,10 +1,10 @@
 #include "filereplace.h"
 
+#include "winapi.h"
+
 #include <QFile>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
+#ifndef Q_OS_WIN
 #include <cstdio>
 #endif
 

@@ -1,5 +1,6 @@
 // The main window's construction and destruction, and the report path rule.
 #include "mainu.h"
+#include "mainu_p.h"
 #include "mainu_views.h"
 #include "ui_mainu.h"
 
@@ -24,7 +25,7 @@ namespace {
 const char *const workerStoppedText = "Поток обращения к БД не завершился в течении 10 секунд и был прерван.";
 }
 
-Mainu::Mainu(QWidget *parent) : QMainWindow(parent, Qt::WindowFlags()), ui(new Ui_Mainu)
+Mainu::Mainu(QWidget *parent) : QMainWindow(parent, Qt::WindowFlags()), ui(new Ui_Mainu), d(new MainuPrivate)
 {
     ui->setupUi(this);
     tabPages = new TabPages(ui->tabWidget);
@@ -91,7 +92,7 @@ Mainu::Mainu(QWidget *parent) : QMainWindow(parent, Qt::WindowFlags()), ui(new U
 Mainu::~Mainu()
 {
     // What the close still handles (a refresh that ends now, a job's result) starts no report job.
-    closing = true;
+    d->closing = true;
 
     // A worker that is still reading gets 10 s; after that it is terminated. The wait for the
     // termination is bounded as well, so shutting down and saving the settings never hang.

@@ -12,6 +12,7 @@
 #include <QSystemTrayIcon>
 #include <QVector>
 #include <atomic>
+#include <memory>
 
 #include "commandline.h"
 #include "dbthread.h"
@@ -27,6 +28,7 @@ class QTimerEvent;
 class QWidget;
 class TabPages;
 class Ui_Mainu;
+struct MainuPrivate;
 
 // Connection and report settings of the main window.
 struct MainSettings
@@ -81,6 +83,8 @@ public:
     // The members above that the worker writes, handed to it at its creation.
     RefreshOutput refreshOutput;
     QStringList pendingLog;
+    // The window's own state of the run (mainu_p.h).
+    const std::unique_ptr<MainuPrivate> d;
 
     // Report path: sets htmlFile ("/" separators) and htmlBase (without the extension).
     void setHtmlFile(const QString &path);
@@ -121,7 +125,7 @@ public:
     // one runs (then the running job's end brings one follow-up when its input is no longer
     // current); reportFinished takes a job's result and sets htmlOk when its input is still
     // current. treeGeneration counts the trees: every refresh start makes a new one. At close a
-    // running job gets reportCloseWaitMs, and its renames as much again.
+    // running job gets its bounded wait (mainu_p.h).
     void writeHtml();
     ReportOptions reportOptions();
     ReportInput reportInput();
@@ -130,13 +134,6 @@ public:
     void finishReportAtClose();
     ReportRunner *reportRunner = nullptr;
     quint64 treeGeneration = 0;
-    int reportCloseWaitMs = 10000;
-    // No job starts before the first refresh of the run has ended (until then the tree is
-    // empty) nor once the close has begun.
-    bool firstRefreshEnded = false;
-    bool closing = false;
-    // A failure to write the report was logged and no report has been written since.
-    bool reportFailureLogged = false;
 
     // Log list and log file.
     void addLogLine(const QString &line, Qt::GlobalColor colour, bool bold);

@@ -1,6 +1,7 @@
 // Refresh control: starting the worker, taking its end, the auto-update timer and the
 // one-second status line with the clock on the refresh button.
 #include "mainu.h"
+#include "mainu_p.h"
 #include "mainu_views.h"
 
 #include <QTimer>
@@ -71,7 +72,7 @@ void Mainu::dbthfin()
     for (QWidget *w : refreshLockedControls(ui))
         w->setEnabled(true);
     // From now on the tree is one a refresh has filled: the report may be written.
-    firstRefreshEnded = true;
+    d->firstRefreshEnded = true;
     refreshViews(false);
     restartAutoUpdate();
     ui->label_5->setText(dateTimeText(localeFormat, QDateTime::currentDateTimeUtc())

@@ -5,6 +5,7 @@
 #include "choices.h"
 #include "htmlreport.h"
 #include "mainu.h"
+#include "mainu_p.h"
 #include "mainu_views.h"
 #include "reportjob.h"
 #include "ui_mainu.h"
@@ -47,11 +48,11 @@ ReportInput Mainu::reportInput()
 
 void Mainu::writeHtml()
 {
-    if (!started || !mainSettings.crhtml || htmlOk || !reportRunner || closing)
+    if (!started || !mainSettings.crhtml || htmlOk || !reportRunner || d->closing)
         return;
     // Before the first refresh has ended the tree is empty: its report would replace the good
     // one on disk for the whole first refresh. The stale mark waits for that refresh's end.
-    if (!firstRefreshEnded)
+    if (!d->firstRefreshEnded)
         return;
     // The tree belongs to a running refresh: its end brings the report.
     if (!thread || thread->busy)
@@ -69,7 +70,7 @@ void Mainu::writeHtml()
 void Mainu::reportFinished(const ReportResult &result)
 {
     noteReportOutcome(result.outcome, result.failure);
-    if (closing || !started || !mainSettings.crhtml || !thread || thread->busy)
+    if (d->closing || !started || !mainSettings.crhtml || !thread || thread->busy)
         return;
     if (sameReportInput(result.input, reportInput())) {
         switch (result.outcome) {
@@ -96,14 +97,14 @@ void Mainu::reportFinished(const ReportResult &result)
 void Mainu::noteReportOutcome(ReportOutcome outcome, const QString &failure)
 {
     if (outcome == ReportOutcome::Written) {
-        reportFailureLogged = false;
+        d->reportFailureLogged = false;
         return;
     }
     if (outcome != ReportOutcome::MainPageFailed && outcome != ReportOutcome::Busy)
         return;
-    if (reportFailureLogged || failure.isEmpty())
+    if (d->reportFailureLogged || failure.isEmpty())
         return;
-    reportFailureLogged = true;
+    d->reportFailureLogged = true;
     logg(failure, 'w');
 }
 
@@ -116,7 +117,7 @@ void Mainu::finishReportAtClose()
     QCoreApplication::sendPostedEvents(reportRunner, QEvent::MetaCall);
     const char *warning = nullptr;
     ReportResult ended;
-    switch (reportRunner->finishAtClose(reportCloseWaitMs, &ended)) {
+    switch (reportRunner->finishAtClose(d->reportCloseWaitMs, &ended)) {
     case ReportClose::Cancelled:
         warning = reportCancelledText;
         break;

@@ -5,6 +5,7 @@
 #include "mainfixture.h"
 #include "formatsettings.h"
 #include "mainu.h"
+#include "mainu_p.h"
 #include "messagerecorder.h"
 #include "qbuttonframe.h"
 #include "tabpages.h"
@@ -1008,7 +1009,7 @@ void tst_viewswindow::closeDuringLongPageWriting()
     QCOMPARE(old.size(), 11);
 
     const int bound = 500;
-    w->reportCloseWaitMs = bound;
+    w->d->reportCloseWaitMs = bound;
     w->reportRunner->beforeWrite = [](const QString &) { QThread::msleep(30); }; // 200 pages: 6 s
     loadResult(manyChannels("N", 200));
     w->dbthfin();
