@@ -23,9 +23,9 @@
 #include <mutex>
 #include <vector>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
+#include "winapi.h"
+
+#ifndef Q_OS_WIN
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
