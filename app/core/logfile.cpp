@@ -14,16 +14,42 @@ const char *const logCopyWriteFailed = "Ошибка при записи в ко
 const char *const logReplaceFailed = "Не удалось удалить файл журнала";
 const char *const logReopenFailed3 = "Не удалось открыть файл журнала [3]";
 
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+} // namespace
+
+QString logEntryText(const QString &text)
+{
+    // Drivers break their texts (psqlODBC inside a refused connection's text and at the end of
+    // most): an entry that spans lines would leave a piece without its time in the file, and the
+    // trimming, which drops whole lines, could keep just that piece.
+    QString entry;
+    entry.reserve(text.size());
+    const int n = text.size();
+    for (int i = 0; i < n;) {
+        if (!isLineBreak(text.at(i))) {
+            entry += text.at(i++);
+            continue;
+        }
+        while (
+            i < n
+            && (isLineBreak(text.at(i)) || text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+            ++i;
+        if (i < n)
+            entry += QLatin1Char(' ');
+    }
+    return entry;
+}
+
 QString logLine(const QDateTime &localTime, const QString &appName, char level, const QString &text)
 {
-    // Drivers end their texts in line breaks (psqlODBC does); the closing '#' stays on the entry's
-    // line.
-    int length = text.size();
-    while (length > 0
-           && (text.at(length - 1) == QLatin1Char('\n') || text.at(length - 1) == QLatin1Char('\r')))
-        --length;
     return QLocale::c().toString(localTime, QStringLiteral("hh:mm:ss dd.MM.yyyy")) + QStringLiteral(" #[")
-           + appName + QStringLiteral("][") + QLatin1Char(level) + QStringLiteral("] ") + text.leftRef(length)
+           + appName + QStringLiteral("][") + QLatin1Char(level) + QStringLiteral("] ") + logEntryText(text)
            + QLatin1Char('#');
 }
 

@@ -8,8 +8,12 @@
 
 class QTextCodec;
 
-// "hh:mm:ss dd.MM.yyyy #[app][level] text#" for the given local time; line breaks at the end of
-// the text are left out.
+// The text as one line of the log: each run of line breaks (CR, LF) with the blanks and tabs after
+// it becomes one blank, and such a run at the end of the text is left out.
+QString logEntryText(const QString &text);
+
+// "hh:mm:ss dd.MM.yyyy #[app][level] text#" for the given local time, the text as logEntryText
+// gives it.
 QString logLine(const QDateTime &localTime, const QString &appName, char level, const QString &text);
 
 // Lines wait for the flush timer up to this many; one more is written at once.

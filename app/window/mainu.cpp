@@ -91,18 +91,20 @@ Mainu::Mainu(QWidget *parent) : QMainWindow(parent, Qt::WindowFlags()), ui(new U
 
 Mainu::~Mainu()
 {
-    // What the close still handles (a refresh that ends now, a job's result) starts no report job.
+    // From here on no timer or queued call of the window starts a refresh or a report job: the
+    // close waits, and the warning below runs an event loop of its own.
     d->closing = true;
+    autoUpdateTimer->stop();
 
     // A worker that is still reading gets 10 s; after that it is terminated. The wait for the
     // termination is bounded as well, so shutting down and saving the settings never hang.
     bool workerEnded = true;
+    bool workerStopped = false;
     if (thread->isRunning() && !thread->wait(10000)) {
         thread->terminate();
         workerEnded = thread->wait(10000);
-        const QString text = QString::fromUtf8(workerStoppedText);
-        logg(text, 'w');
-        messageHook(this, text, 2, 1024);
+        workerStopped = true;
+        logg(QString::fromUtf8(workerStoppedText), 'w');
     }
 
     // What the worker sent before it ended (its last log lines, its finished()) is handled
@@ -143,6 +145,11 @@ Mainu::~Mainu()
     tabPages = nullptr;
 
     logg(QStringLiteral("Perimonitor closed"), 'i');
+
+    // Only now the warning waits for its OK: a close that is never confirmed (a logout) has
+    // saved the settings and written the log all the same.
+    if (workerStopped)
+        messageHook(this, QString::fromUtf8(workerStoppedText), 2, 1024);
 
     // The widgets go with the QMainWindow part; none of their signals may reach this
     // window's handlers once the form record is gone.

@@ -28,6 +28,9 @@ QList<QWidget *> refreshLockedControls(Ui_Mainu *ui)
 
 void Mainu::startRefresh()
 {
+    // Once the close has begun the thread object is on its way out: no new run on it.
+    if (d->closing || !thread)
+        return;
     ui->per->setEnabled(false);
     for (QWidget *w : refreshLockedControls(ui))
         w->setEnabled(false);
@@ -46,7 +49,7 @@ void Mainu::startRefresh()
 
 void Mainu::on_updnow_clicked()
 {
-    if (thread->isRunning())
+    if (d->closing || thread->isRunning())
         return;
     autoUpdateTimer->stop();
     startRefresh();
@@ -54,7 +57,7 @@ void Mainu::on_updnow_clicked()
 
 void Mainu::mtimeout()
 {
-    if (thread->isRunning())
+    if (d->closing || thread->isRunning())
         return;
     // An interval longer than one timer period takes several: wait on until nextUpdate.
     const qint64 left = QDateTime::currentDateTimeUtc().msecsTo(nextUpdate);
@@ -68,6 +71,9 @@ void Mainu::mtimeout()
 
 void Mainu::dbthfin()
 {
+    // At the close the end of a refresh arms no timer and draws nothing.
+    if (d->closing)
+        return;
     ui->per->setEnabled(ui->perunit->currentIndex() != WholeTablePeriod);
     for (QWidget *w : refreshLockedControls(ui))
         w->setEnabled(true);

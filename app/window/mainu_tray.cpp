@@ -1,4 +1,5 @@
 #include "mainu.h"
+#include "mainu_p.h"
 
 #include <QEvent>
 #include <QSystemTrayIcon>
@@ -15,7 +16,7 @@ void Mainu::changeEvent(QEvent *event)
         return;
     }
     // Without a system tray a hidden window could not be brought back: it only minimises then.
-    if (event->type() == QEvent::WindowStateChange && mainSettings.min_tray
+    if (event->type() == QEvent::WindowStateChange && !d->closing && mainSettings.min_tray
         && QSystemTrayIcon::isSystemTrayAvailable()) {
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
         wasMaximized = change->oldState().testFlag(Qt::WindowMaximized);
@@ -27,7 +28,8 @@ void Mainu::changeEvent(QEvent *event)
 // Hides the minimised window into the tray.
 void Mainu::hidetimeout()
 {
-    if (trayIcon->isVisible())
+    // The tray icon goes early in the close; a hide asked for just before must not reach it.
+    if (d->closing || !trayIcon || trayIcon->isVisible())
         return;
     trayIcon->show();
     hide();
@@ -36,6 +38,8 @@ void Mainu::hidetimeout()
 // Brings the window back from the tray in the state it had before.
 void Mainu::tout()
 {
+    if (d->closing || !trayIcon)
+        return;
     if (wasMaximized)
         showMaximized();
     else

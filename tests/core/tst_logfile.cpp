@@ -64,7 +64,6 @@ private slots:
         QTest::newRow("line feed at the end") << 'e' << "FATAL: refused\n" << "10:15:00 14.12.2026 #[Perimonitor][e] FATAL: refused#";
         QTest::newRow("line ends at the end") << 'e' << "x\r\n\n\r\n" << "10:15:00 14.12.2026 #[Perimonitor][e] x#";
         QTest::newRow("only a line end") << 'e' << "\n" << "10:15:00 14.12.2026 #[Perimonitor][e] #";
-        QTest::newRow("break inside stays") << 'e' << "a;\nb\n" << "10:15:00 14.12.2026 #[Perimonitor][e] a;\nb#";
         QTest::newRow("blanks at the end stay") << 'i' << "t \t" << "10:15:00 14.12.2026 #[Perimonitor][i] t \t#";
         // clang-format on
     }
@@ -78,6 +77,74 @@ private slots:
         // 24-hour hours, two-digit fields.
         const QDateTime evening(QDate(2026, 1, 2), QTime(21, 5, 7), Qt::LocalTime);
         QVERIFY(logLine(evening, "P", 'i', "").startsWith("21:05:07 02.01.2026 #[P][i] "));
+    }
+
+    // Breaks inside a text: each run of them, with the blanks and tabs after it, is one blank.
+    void entryIsOneLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("entry");
+        // clang-format off
+        QTest::newRow("psqlODBC's refused connection")
+            << "Could not connect to the server;\nconnection to server at \"127.0.0.1\", port 1 failed: Connection refused\n\tIs the server running on that host and accepting TCP/IP connections?\n"
+            << "Could not connect to the server; connection to server at \"127.0.0.1\", port 1 failed: Connection refused Is the server running on that host and accepting TCP/IP connections?";
+        QTest::newRow("line feed") << "a;\nb\n" << "a; b";
+        QTest::newRow("carriage return and line feed") << "a\r\nb" << "a b";
+        QTest::newRow("carriage return alone") << "a\rb" << "a b";
+        QTest::newRow("a run of breaks") << "a\n\n\r\n\nb" << "a b";
+        QTest::newRow("blanks and tabs after a break") << "a\n \t \tb" << "a b";
+        QTest::newRow("a blank line with blanks in it") << "a\n  \n\tb" << "a b";
+        QTest::newRow("blanks before a break stay") << "a \t\nb" << "a \t b";
+        QTest::newRow("break at the start") << "\n\tb" << " b";
+        QTest::newRow("break and blanks at the end") << "a\n\t " << "a";
+        QTest::newRow("tabs without a break stay") << "a\tb  c" << "a\tb  c";
+        QTest::newRow("a statement of several lines") << "select a,\n       b\r\n  from statis" << "select a, b from statis";
+        QTest::newRow("cyrillic") << "Ошибка:\n\tстрока" << "Ошибка: строка";
+        QTest::newRow("empty") << "" << "";
+        // clang-format on
+    }
+    void entryIsOneLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, entry);
+        QCOMPARE(logEntryText(text), entry);
+        const QDateTime t(QDate(2026, 12, 14), QTime(10, 15, 0), Qt::LocalTime);
+        QCOMPARE(logLine(t, "Perimonitor", 'e', text),
+                 "10:15:00 14.12.2026 #[Perimonitor][e] " + entry + "#");
+    }
+
+    // A size-limited log fed with texts that hold breaks, batch after batch: each trimming drops
+    // whole entries, so the file never begins with a piece of one that lacks its time.
+    void trimmingKeepsWholeEntries()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Perimonitor.log");
+        const QStringList texts = {
+            "opendb: Couldn't connect to database \"pg\" (connection \"zrdbase\"). Error message: [unixODBC]"
+            "Could not connect to the server;\nconnection to server at \"127.0.0.1\", port 1 failed: "
+            "Connection refused\n\tIs the server running on that host and accepting TCP/IP connections?\n",
+            "select sta,chan\r\n  from statis\r\n",
+            "Поток обращения к БД\n\n\tне завершился",
+            "short",
+        };
+        const QRegularExpression entry(
+            "^\\d\\d:\\d\\d:\\d\\d \\d\\d\\.\\d\\d\\.\\d{4} #\\[Perimonitor\\]\\[e\\] [^\\r\\n]*#$");
+        int time = 0;
+        for (int batch = 0; batch < 60; ++batch) {
+            QStringList pending;
+            for (int i = 0; i <= batch % 3; ++i) {
+                const QDateTime t =
+                    QDateTime(QDate(2026, 12, 14), QTime(0, 0), Qt::LocalTime).addSecs(++time);
+                pending << logLine(t, "Perimonitor", 'e', texts.at((batch + i) % texts.size()));
+            }
+            QCOMPARE(writeLogBatch(path, true, 1, pending, cp1251), QString());
+            const QByteArray bytes = readBytes(path);
+            QVERIFY(bytes.endsWith('\n'));
+            const QList<QByteArray> lines = bytes.left(bytes.size() - 1).split('\n');
+            for (const QByteArray &line : lines)
+                QVERIFY2(entry.match(cp1251->toUnicode(line)).hasMatch(),
+                         qPrintable(QString("batch %1: %2").arg(batch).arg(cp1251->toUnicode(line))));
+        }
     }
 
     void batching()

@@ -623,15 +623,17 @@ void TestRefreshWorker::failures()
     QVERIFY(r.dbError);
     QVERIFY(!r.graphOk && !r.treeOk && !r.htmlOk);
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("zrdbase")));
-    // Each text makes one entry of the log, its closing '#' on the entry's line.
+    // Each text makes one entry of one line in the log, its closing '#' on that line; only its
+    // line breaks (and the blanks after them) differ from the text.
     const QDateTime at(QDate(2026, 12, 14), QTime(10, 15, 0), Qt::LocalTime);
+    const auto withoutBlanks = [](QString text) { return text.remove(QRegularExpression("\\s")); };
     for (const auto &line : r.log) {
         QCOMPARE(line.second, 'e');
-        QString text = line.first;
-        while (text.endsWith('\n') || text.endsWith('\r'))
-            text.chop(1);
-        QCOMPARE(logLine(at, "Perimonitor", 'e', line.first),
-                 "10:15:00 14.12.2026 #[Perimonitor][e] " + text + "#");
+        const QString entry = logLine(at, "Perimonitor", 'e', line.first);
+        const QString prefix = "10:15:00 14.12.2026 #[Perimonitor][e] ";
+        QVERIFY2(!entry.contains('\n') && !entry.contains('\r'), qPrintable(entry));
+        QVERIFY2(entry.startsWith(prefix) && entry.endsWith('#'), qPrintable(entry));
+        QCOMPARE(withoutBlanks(entry.mid(prefix.size()).chopped(1)), withoutBlanks(line.first));
     }
 
     const QString rowStatement = unit == 0 ? "select sta,chan,lcode,maxtime,maxitime,checktime,flags from "

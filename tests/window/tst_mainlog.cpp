@@ -1,7 +1,11 @@
 #include <QtTest>
 #include <QFileDialog>
 #include <QTextCodec>
+#include <arpa/inet.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "logfile.h"
 #include "mainfixture.h"
@@ -125,6 +129,66 @@ private slots:
         const QByteArray bytes = readFileBytes(pd.path("Perimonitor.log"));
         QCOMPARE(lineCount(bytes, refusal.toUtf8() + "#"), 1);
         QVERIFY2(!bytes.contains("\n#\n") && !bytes.startsWith("#\n"), bytes.constData());
+    }
+
+    // psqlODBC's text for a refused connection breaks inside ("…Connection refused\n\tIs the
+    // server running…"): in the list and the file it is one entry of one line, also when the
+    // trimming of a size-limited log cuts through the entries; the error text keeps its breaks.
+    void refusedConnectionIsOneLine()
+    {
+        if (!OdbcTestEnv::hasPostgres())
+            QSKIP("PM_PG_PORT is not set");
+        // A port that is bound but not listening refuses every connection, and no one else gets it.
+        struct Socket
+        {
+            int fd;
+            ~Socket()
+            {
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } closed{socket(AF_INET, SOCK_STREAM, 0)};
+        QVERIFY(closed.fd >= 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        QVERIFY(bind(closed.fd, reinterpret_cast<sockaddr *>(&address), size) == 0);
+        QVERIFY(getsockname(closed.fd, reinterpret_cast<sockaddr *>(&address), &size) == 0);
+        const QString port = QString::number(ntohs(address.sin_port));
+        QVERIFY(env->addDsn(
+            "pm_refused", OdbcTestEnv::postgresDriverName(),
+            {{"Servername", "127.0.0.1"}, {"Port", port}, {"Database", "archive"}, {"SSLmode", "disable"}}));
+
+        ProgramDir pd;
+        QVERIFY(pd.writeIni("limitelog=true\nlogsize=1\nwritelog=true\n", "user=u\n", "pm_refused"));
+        std::unique_ptr<Mainu> w(new Mainu);
+        w->logTimer->stop();
+        const QRegularExpression entry(
+            "^\\d\\d:\\d\\d:\\d\\d \\d\\d\\.\\d\\d\\.\\d{4} #\\[Perimonitor\\]\\[[eiw]\\] [^\\r\\n]*#$");
+        for (int round = 0; round < 12; ++round) {
+            if (round > 0)
+                w->ui->updnow->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!w->thread->isRunning() && !w->thread->busy, 30000);
+            QVERIFY(w->dbError);
+            // The text as the driver gave it, for the status line, the report and the message window.
+            QVERIFY2(w->errorText.contains("Connection refused\n\tIs the server running"),
+                     qPrintable(w->errorText));
+            QTRY_VERIFY(w->ui->log->count() > 0
+                        && w->ui->log->item(w->ui->log->count() - 1)->text().contains("Connection refused"));
+            const QString last = w->ui->log->item(w->ui->log->count() - 1)->text();
+            QVERIFY2(entry.match(last).hasMatch(), qPrintable(last));
+            QVERIFY2(last.contains("Connection refused Is the server running"), qPrintable(last));
+            w->logg(QString("строка %1").arg(QString(round * 7, QChar('x'))), 'i');
+            w->logTimer->stop();
+            w->mtimeout2();
+            QVERIFY(w->pendingLog.isEmpty());
+            const QString file = pd.readText("Perimonitor.log");
+            QVERIFY(file.endsWith("#\n"));
+            for (const QString &line : file.left(file.size() - 1).split('\n'))
+                QVERIFY2(entry.match(line).hasMatch(),
+                         qPrintable(QString("round %1: %2").arg(round).arg(line)));
+        }
     }
 
     void batchOf256WaitsThe257thWrites()

@@ -9,12 +9,65 @@
 #include "archive.h"
 #include "mainfixture.h"
 #include "mainu.h"
-#include "messagerecorder.h"
+#include "messages.h"
 #include "odbcenv.h"
 #include "passwordstore.h"
 
 // Quitting while a refresh hangs in the database: the window waits 10 s, stops the worker,
 // warns, and still saves its settings and writes its last log line.
+
+namespace {
+
+// A warning box in place of the real one: like a modal box it runs an event loop until its OK,
+// while it looks at what the close has already put on disk. Meanwhile the window is asked for
+// a refresh as its timers and queued calls would ask.
+struct WarningBox
+{
+    static WarningBox *current;
+    Mainu *window = nullptr;
+    ProgramDir *program = nullptr;
+    struct Shown
+    {
+        QString text;
+        int type;
+        QByteArray ini;
+        QString log;
+        bool threadRunning;
+        quint64 generationBefore, generationAfter;
+        bool autoUpdateArmed;
+    };
+    QVector<Shown> shown;
+
+    static int show(QWidget *, QString text, int type, int)
+    {
+        WarningBox &box = *current;
+        Mainu *w = box.window;
+        Shown seen{text,
+                   type,
+                   readFileBytes(box.program->ini()),
+                   box.program->readText("Perimonitor.log"),
+                   false,
+                   w->treeGeneration,
+                   0,
+                   false};
+        // What the auto-update timer would find once its time has come, and a click of the refresh
+        // button; the tray's two single shots.
+        w->nextUpdate = QDateTime::currentDateTimeUtc().addSecs(-1);
+        for (const char *slot : {"mtimeout", "on_updnow_clicked", "dbthfin", "hidetimeout", "tout"})
+            QMetaObject::invokeMethod(w, slot, Qt::QueuedConnection);
+        QEventLoop loop;
+        QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+        loop.exec();
+        seen.threadRunning = w->thread && w->thread->isRunning();
+        seen.generationAfter = w->treeGeneration;
+        seen.autoUpdateArmed = w->autoUpdateTimer && w->autoUpdateTimer->isActive();
+        box.shown << seen;
+        return 1024;
+    }
+};
+WarningBox *WarningBox::current = nullptr;
+
+} // namespace
 
 class TestMainShutdown : public QObject
 {
@@ -65,7 +118,11 @@ private slots:
         QCOMPARE(storePassword(key, OdbcTestEnv::pgPassword()), PasswordStoreStatus::Ok);
         QVERIFY(writeFileBytes(pd.ini(), "[database]\nodbc=pmhang\nuser=" + OdbcTestEnv::pgUser().toUtf8()
                                              + "\n[global]\nautoupd=33\n"));
-        MessageRecorder shown;
+        WarningBox box;
+        box.program = &pd;
+        WarningBox::current = &box;
+        const MessageFunc previousHook = messageHook;
+        messageHook = WarningBox::show;
         {
             QSqlDatabase probe = OdbcTestEnv::openOdbc("probe", OdbcTestEnv::postgresConnectionString(db),
                                                        OdbcTestEnv::pgUser(), OdbcTestEnv::pgPassword(),
@@ -81,6 +138,7 @@ private slots:
                 1, 15000);
 
             std::unique_ptr<Mainu> w(new Mainu);
+            box.window = w.get();
             QTRY_COMPARE_WITH_TIMEOUT(
                 count("select count(*) from pg_stat_activity where wait_event_type = 'Lock' and datname = '"
                       + db + "'"),
@@ -97,10 +155,21 @@ private slots:
         locker.kill();
         locker.waitForFinished();
 
+        messageHook = previousHook;
         const QString warning = "Поток обращения к БД не завершился в течении 10 секунд и был прерван.";
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first().type, 2);
-        QCOMPARE(shown.first().text, warning);
+        QCOMPARE(box.shown.size(), 1);
+        const WarningBox::Shown &seen = box.shown.first();
+        QCOMPARE(seen.type, 2);
+        QCOMPARE(seen.text, warning);
+        // While the warning waited for its OK, nothing started a refresh or armed the auto-update.
+        QVERIFY(!seen.threadRunning);
+        QCOMPARE(seen.generationAfter, seen.generationBefore);
+        QVERIFY(!seen.autoUpdateArmed);
+        // Before it: the settings saved and the log written to its closing line.
+        QVERIFY(seen.ini.contains("autoupd=33"));
+        QVERIFY(seen.ini.contains("winstate="));
+        QVERIFY(seen.log.contains("[w] " + warning + "#\n"));
+        QVERIFY2(seen.log.endsWith("[i] Perimonitor closed#\n"), qPrintable(seen.log.right(200)));
         const QString log = pd.readText("Perimonitor.log");
         QVERIFY(log.contains("[w] " + warning + "#\n"));
         QVERIFY(log.indexOf("[w] " + warning) < log.indexOf("Perimonitor closed#"));
