@@ -5,6 +5,7 @@
 #include "mainfixture.h"
 #include "mainu.h"
 #include "passwordstore.h"
+#include "passwordstore_p.h"
 #include "settingskeys.h"
 #include "tabpages.h"
 #include "tsets.h"
