@@ -117,25 +117,39 @@ private slots:
         QCOMPARE(iniValue(ini, "htmlfile"), QString("<missing>"));
     }
 
+    // A value that does not read as its key's type gives the key's default; one that reads but
+    // lies outside its widget's range is clamped. What the window shows is what the close saves.
     void badValues_data()
     {
         QTest::addColumn<QByteArray>("global");
         QTest::addColumn<QString>("widget");
         QTest::addColumn<int>("expected");
         // clang-format off
-        QTest::newRow("text for a number") << QByteArray("autoupd=abc\n") << "autoupd" << 1;
+        QTest::newRow("text for a number") << QByteArray("autoupd=abc\n") << "autoupd" << 15;
+        QTest::newRow("number past 64 bits") << QByteArray("autoupd=99999999999999999999\n") << "autoupd" << 15;
+        QTest::newRow("negative past 64 bits") << QByteArray("logsize=-99999999999999999999\n") << "logsize" << 300;
+        QTest::newRow("fraction") << QByteArray("logsize=7.5\n") << "logsize" << 300;
+        QTest::newRow("exponent") << QByteArray("period=1e9\n") << "per" << 2;
+        QTest::newRow("one past the int range") << QByteArray("maxdxt=2147483648\n") << "maxdxt" << 16;
+        QTest::newRow("int range's end, clamped") << QByteArray("maxdxt=2147483647\n") << "maxdxt" << 9999;
         QTest::newRow("count above range") << QByteArray("period=123456\n") << "per" << 9999;
         QTest::newRow("count below range") << QByteArray("logsize=-5\n") << "logsize" << 1;
         QTest::newRow("unit past the list") << QByteArray("autoupdunit=7\n") << "updunit" << 1;
         QTest::newRow("negative unit") << QByteArray("periodunit=-1\n") << "perunit" << 2;
-        QTest::newRow("text for a unit") << QByteArray("viewtype=many\n") << "viewtype" << 0;
+        QTest::newRow("text for a unit") << QByteArray("viewtype=many\n") << "viewtype" << 1;
+        QTest::newRow("fraction for a unit") << QByteArray("chcolor=0.5\n") << "chcolor" << 1;
         QTest::newRow("scale zero") << QByteArray("scale=0\n") << "scale1" << 1;
         QTest::newRow("scale follows into l3") << QByteArray("scale=0\n") << "l3" << 1;
-        QTest::newRow("text for a flag") << QByteArray("writelog=perhaps\n") << "writelog" << 0;
-        QTest::newRow("number for a flag") << QByteArray("limitelog=0\n") << "limitelog" << 0;
+        QTest::newRow("text for a flag") << QByteArray("writelog=perhaps\n") << "writelog" << 1;
+        QTest::newRow("maybe for a flag") << QByteArray("writelog=maybe\n") << "writelog" << 1;
+        QTest::newRow("2 for a flag") << QByteArray("onlynodata=2\n") << "onlynodata" << 0;
+        QTest::newRow("0 for a flag") << QByteArray("limitelog=0\n") << "limitelog" << 0;
+        QTest::newRow("1 for a flag") << QByteArray("onlynodata=1\n") << "onlynodata" << 1;
         QTest::newRow("flag in capitals") << QByteArray("onlynodata=TRUE\n") << "onlynodata" << 1;
+        QTest::newRow("false in mixed case") << QByteArray("htmhead=False\n") << "htmhead" << 0;
         QTest::newRow("page record unknown") << QByteArray("tab=9\n") << "tab" << 1;
         QTest::newRow("page record negative") << QByteArray("tab=-1\n") << "tab" << 1;
+        QTest::newRow("page record a fraction") << QByteArray("tab=3.5\n") << "tab" << 1;
         QTest::newRow("page record log") << QByteArray("tab=3\n") << "tab" << 3;
         QTest::newRow("columns") << QByteArray("clmn1=500\n") << "clmn1" << 99;
         // clang-format on
@@ -147,22 +161,29 @@ private slots:
         QFETCH(int, expected);
         ProgramDir pd;
         QVERIFY(pd.writeIni(global));
-        std::unique_ptr<Mainu> w(new Mainu);
-        Ui_Mainu *ui = w->ui;
-        int value = -100;
-        if (widget == "tab")
-            value = w->tabPages->currentPage();
-        else if (auto *spin = w->findChild<QSpinBox *>(widget))
-            value = spin->value();
-        else if (auto *combo = w->findChild<QComboBox *>(widget))
-            value = combo->currentIndex();
-        else if (auto *slider = w->findChild<QSlider *>(widget))
-            value = slider->value();
-        else if (auto *check = w->findChild<QCheckBox *>(widget))
-            value = check->isChecked() ? 1 : 0;
-        QCOMPARE(value, expected);
-        QCOMPARE(w->mainSettings.odbc, QString("no-such-source"));
-        QVERIFY(ui->tabWidget->count() == 3);
+        QString saved;
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            Ui_Mainu *ui = w->ui;
+            int value = -100;
+            if (widget == "tab")
+                value = w->tabPages->currentPage();
+            else if (auto *spin = w->findChild<QSpinBox *>(widget))
+                value = spin->value();
+            else if (auto *combo = w->findChild<QComboBox *>(widget))
+                value = combo->currentIndex();
+            else if (auto *slider = w->findChild<QSlider *>(widget))
+                value = slider->value();
+            else if (auto *check = w->findChild<QCheckBox *>(widget))
+                value = check->isChecked() ? 1 : 0;
+            QCOMPARE(value, expected);
+            QCOMPARE(w->mainSettings.odbc, QString("no-such-source"));
+            QVERIFY(ui->tabWidget->count() == 3);
+            saved = w->findChild<QCheckBox *>(widget) ? QString(expected ? "true" : "false")
+                                                      : QString::number(expected);
+        }
+        const QString key = QString::fromLatin1(global.left(global.indexOf('=')));
+        QCOMPARE(iniValue(pd.ini(), key), saved);
     }
 
     void badColourUsesDefault()
