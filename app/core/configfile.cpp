@@ -59,6 +59,10 @@ QString configWriteFailureCause(const QString &path)
     file.close();
     if (!existed)
         file.remove();
+    // The settings class also makes its lock file and its new copy beside the file.
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isWritable())
+        return QStringLiteral("нет права на запись в папку ") + fileName(folder.filePath());
     return QStringLiteral("неизвестная ошибка");
 }
 

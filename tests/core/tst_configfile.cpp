@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <QTextCodec>
+#include <functional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,46 +87,96 @@ private slots:
         }
     }
 
-    // A file its reader may not open: the cause is the system's. Run as root, for whom a file of
-    // mode 000 is still readable, the check runs in a child process that gives up root.
+    // What run gives in this process when it does not run as root, else in a child process that
+    // gives up root (for root a file of mode 000 is still readable and every folder writable);
+    // "unreachable" when that user cannot reach the folder at all.
+    static QByteArray asOrdinaryUser(const QString &folder, const std::function<QByteArray()> &run)
+    {
+        if (geteuid() != 0)
+            return run();
+        int fds[2];
+        if (pipe(fds) != 0)
+            return "no pipe";
+        const pid_t child = fork();
+        if (child < 0)
+            return "no fork";
+        if (child == 0) {
+            ::close(fds[0]);
+            QByteArray out = "setuid failed";
+            if (setgid(65534) == 0 && setuid(65534) == 0)
+                out = access(QFile::encodeName(folder).constData(), X_OK) == 0 ? run() : "unreachable";
+            const ssize_t written = ::write(fds[1], out.constData(), size_t(out.size()));
+            _exit(written == out.size() ? 0 : 1);
+        }
+        ::close(fds[1]);
+        QByteArray seen;
+        char buffer[512];
+        ssize_t n = 0;
+        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+            seen.append(buffer, int(n));
+        ::close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seen : "child failed: " + seen;
+    }
+    static QFileDevice::Permissions mode(int bits)
+    {
+        QFileDevice::Permissions p;
+        const QFileDevice::Permission owner[] = {QFileDevice::ReadOwner, QFileDevice::WriteOwner,
+                                                 QFileDevice::ExeOwner};
+        const QFileDevice::Permission other[] = {QFileDevice::ReadOther, QFileDevice::WriteOther,
+                                                 QFileDevice::ExeOther};
+        for (int i = 0; i < 3; ++i) {
+            if (bits & (0400 >> i))
+                p |= owner[i];
+            if (bits & (04 >> i))
+                p |= other[i];
+        }
+        return p;
+    }
+
+    // A file its reader may not open: the cause is the system's.
     void noRightToRead()
     {
         QVERIFY(write(ini(), "[global]\nautoupd=7\n"));
-        QVERIFY(QFile::setPermissions(ini(), QFileDevice::Permissions()));
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                      | QFileDevice::ExeOther));
-        QByteArray seen;
-        if (geteuid() != 0) {
+        QVERIFY(QFile::setPermissions(ini(), mode(0)));
+        QVERIFY(QFile::setPermissions(dir.path(), mode(0755)));
+        const QByteArray seen = asOrdinaryUser(dir.path(), [this] {
             const ConfigFileCheck check = checkConfigFile(ini());
-            seen = QByteArray::number(int(check.state)) + ':' + check.cause.toUtf8();
-        } else {
-            int fds[2];
-            QVERIFY(pipe(fds) == 0);
-            const pid_t child = fork();
-            QVERIFY(child >= 0);
-            if (child == 0) {
-                ::close(fds[0]);
-                QByteArray out = "setuid failed";
-                if (setgid(65534) == 0 && setuid(65534) == 0) {
-                    const ConfigFileCheck check = checkConfigFile(ini());
-                    out = QByteArray::number(int(check.state)) + ':' + check.cause.toUtf8();
-                }
-                const ssize_t written = ::write(fds[1], out.constData(), size_t(out.size()));
-                _exit(written == out.size() ? 0 : 1);
-            }
-            ::close(fds[1]);
-            char buffer[512];
-            ssize_t n = 0;
-            while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
-                seen.append(buffer, int(n));
-            ::close(fds[0]);
-            int status = 0;
-            waitpid(child, &status, 0);
-            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
-        QFile::setPermissions(ini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            return QByteArray::number(int(check.state)) + ':' + check.cause.toUtf8();
+        });
+        QFile::setPermissions(ini(), mode(0600));
+        if (seen == "unreachable")
+            QSKIP("the ordinary user cannot reach the temporary folder");
         QCOMPARE(seen, QByteArray::number(int(ConfigFileState::Unreadable)) + ":Permission denied");
+    }
+
+    // A save that fails on a file the user may write in a folder the user may not: the settings
+    // class makes its lock file there. And on a file the user may not write.
+    void noRightToWrite_data()
+    {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<QString>("cause");
+        // clang-format off
+        QTest::newRow("folder not writable") << 0666 << "нет права на запись в папку ";
+        QTest::newRow("file not writable") << 0644 << "Permission denied";
+        // clang-format on
+    }
+    void noRightToWrite()
+    {
+        QFETCH(int, fileMode);
+        QFETCH(QString, cause);
+        if (cause.endsWith(' '))
+            cause += QDir::toNativeSeparators(dir.path());
+        QVERIFY(write(ini(), "[global]\nautoupd=7\n"));
+        QVERIFY(QFile::setPermissions(ini(), mode(fileMode)));
+        QVERIFY(QFile::setPermissions(dir.path(), mode(0755)));
+        const QByteArray seen = asOrdinaryUser(dir.path(),
+                                               [this] { return configWriteFailureCause(ini()).toUtf8(); });
+        QFile::setPermissions(ini(), mode(0600));
+        if (seen == "unreachable")
+            QSKIP("the ordinary user cannot reach the temporary folder");
+        QCOMPARE(QString::fromUtf8(seen), cause);
     }
 
     // Why a save failed, as far as the file shows it; a probe that could write leaves nothing.
