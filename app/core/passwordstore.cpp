@@ -1,4 +1,5 @@
 #include "passwordstore.h"
+#include "passwordstore_p.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -24,6 +25,8 @@ JobResult runJob(QKeychain::Job *job, int timeoutMs, bool readsText)
     JobResult result;
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
+    if (timeoutMs < 0)
+        timeoutMs = passwordStoreTimeoutMs;
     QEventLoop loop;
     QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *done) {
         result.finished = true;

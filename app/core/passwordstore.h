@@ -16,9 +16,8 @@ enum class PasswordStoreStatus {
 };
 
 constexpr const char *passwordStoreService = "Perimonitor";
-// How long a call waits for its job when it names no time: 5000 ms (an unlock prompt that
-// takes longer counts as no answer). A test shortens it to meet a store that answers too late.
-extern int passwordStoreTimeoutMs;
+// A call that names no time (timeoutMs -1) waits 5000 ms for its job: an unlock prompt that
+// takes longer counts as no answer.
 
 // The key of the database password for one data source and user: "database/password/", the
 // data source, "/" and the user, each percent-encoded (every byte of its UTF-8 form other than
@@ -28,8 +27,8 @@ QString databasePasswordKey(const QString &source, const QString &user);
 
 // Reads the password stored under key; password is left alone unless the result is Ok.
 PasswordStoreStatus readStoredPassword(const QString &key, QString &password, QString *errorText = nullptr,
-                                       int timeoutMs = passwordStoreTimeoutMs);
+                                       int timeoutMs = -1);
 
 // Stores password under key; an empty password removes the entry (a missing entry is fine).
 PasswordStoreStatus storePassword(const QString &key, const QString &password, QString *errorText = nullptr,
-                                  int timeoutMs = passwordStoreTimeoutMs);
+                                  int timeoutMs = -1);

@@ -100,32 +100,28 @@ int readSettingNumber(QSettings &s, SettingKey key)
     const QVariant v = s.value(settingPath(key));
     if (!v.isValid())
         return settingDefault(key).toInt();
-    if (v.type() == QVariant::Int || v.type() == QVariant::LongLong || v.type() == QVariant::Double)
-        return v.toInt();
+    // Also a value the settings class typed itself (@Variant): 7.5 or 2^40 is no int either.
     const QString text = iniText(v).trimmed();
     bool ok = false;
     int n = QLocale().toInt(text, &ok);
     if (!ok)
         n = QLocale::c().toInt(text, &ok);
-    return ok ? n : 0;
+    return ok ? n : settingDefault(key).toInt();
 }
 
-// "true"/"false" as written by the settings class; a number counts when not 0.
 bool readSettingFlag(QSettings &s, SettingKey key)
 {
     const QVariant v = s.value(settingPath(key));
     if (!v.isValid())
         return settingDefault(key).toBool();
-    if (v.type() == QVariant::Bool)
-        return v.toBool();
     const QString text = iniText(v).trimmed();
-    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const int n = QLocale::c().toInt(text, &ok);
-    return ok && n != 0;
+    for (const char *word : {"true", "1"})
+        if (text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return true;
+    for (const char *word : {"false", "0"})
+        if (text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return false;
+    return settingDefault(key).toBool();
 }
 
 int readSettingIndex(QSettings &s, SettingKey key, int count)

@@ -67,7 +67,9 @@ QVariant settingDefault(SettingKey key);
 // Reads of a key, with its default when the file lacks it. A text that the settings class reads
 // as a list (an unquoted comma in a hand-written file) is joined back with "," as it stood.
 QString readSettingText(QSettings &s, SettingKey key);
-// A value that does not convert reads as 0 (a number) or false (a flag).
+// A value that does not read as its type reads as the default: a number that is no int (a
+// fraction, an exponent, one past the int range, a text), a flag other than true, false, 1 or
+// 0 in any letter case. A number outside what its widget allows is the widget's to clamp.
 int readSettingNumber(QSettings &s, SettingKey key);
 bool readSettingFlag(QSettings &s, SettingKey key);
 // A list position outside 0 .. count - 1 reads as the default.

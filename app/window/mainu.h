@@ -40,9 +40,11 @@ struct MainSettings
     bool crhtml = false;   // write the HTML report
     QString htmlFile;      // report main file, "/" separators
     QString htmlBase;      // htmlFile without its extension
-    // The start-up read of the store failed: an empty password stands for one not known, and
-    // saving it must not remove the stored entry.
+    // The read of the store failed: an empty password stands for one not known, and saving it
+    // must not remove the stored entry.
     bool passwordUnread = false;
+    // The data source and user that password was read or given for.
+    QString passwordOdbc, passwordUser;
 };
 
 class Mainu : public QMainWindow
@@ -91,10 +93,12 @@ public:
 
     // Configuration file: the whole load (construction), the destructor's save (group
     // global and the window geometry) and the settings dialog's save (group database and
-    // min_tray, crhtml, htmlfile of group global).
+    // min_tray, crhtml, htmlfile of group global). passwordEdited: the password was given for
+    // the data source and user now in mainSettings; else, when they are another pair than the
+    // password's, that pair's own password is read from the store instead.
     void readConfig();
     void writeConfig();
-    void writeDatabaseConfig();
+    void writeDatabaseConfig(bool passwordEdited = true);
 
     // Refresh control, timers and status line.
     void restartAutoUpdate();

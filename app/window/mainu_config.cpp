@@ -2,12 +2,14 @@
 // and the settings dialog's save. The database password is kept in the credential store under
 // the data source and user it belongs to; the ini key "password" holds no secret. A relative
 // report or log path is taken inside the program's directory, and a path inside it is written
-// relative to it.
+// relative to it. A file that is not windows-1251 text is neither read nor written: the session
+// runs on the defaults and keeps its changes to itself.
 #include "mainu.h"
 #include "mainu_views.h"
 #include "ui_mainu.h"
 
 #include "appglobals.h"
+#include "configfile.h"
 #include "passwordstore.h"
 #include "settingskeys.h"
 #include "tabpages.h"
@@ -22,11 +24,85 @@ QString configPath()
     return appDir + QStringLiteral("Perimonitor.ini");
 }
 
+// Reads the password of the data source and user of settings from the store, and makes it
+// theirs. Returns the warning to log, if any.
+QString readDatabasePassword(MainSettings &settings)
+{
+    settings.password.clear();
+    settings.passwordUnread = false;
+    settings.passwordOdbc = settings.odbc;
+    settings.passwordUser = settings.user;
+    QString stored, error;
+    const PasswordStoreStatus status = readStoredPassword(databasePasswordKey(settings.odbc, settings.user),
+                                                          stored, &error);
+    if (status == PasswordStoreStatus::Ok)
+        settings.password = stored;
+    if (status != PasswordStoreStatus::Unavailable)
+        return QString();
+    settings.passwordUnread = true;
+    return passwordNotReadText(error);
+}
+
+// The password's part of the dialog's save: the store, and in fileValue what the file's key
+// "password" is to hold (on entry, what it holds). Returns the warnings to log.
+QStringList saveDatabasePassword(MainSettings &settings, bool passwordEdited, QString &fileValue)
+{
+    QStringList warnings;
+    QString error;
+    const bool otherPair = settings.odbc != settings.passwordOdbc || settings.user != settings.passwordUser;
+    if (otherPair && (!passwordEdited || settings.password.isEmpty())) {
+        // The field holds the other pair's password, or none was given: the entry of the pair now
+        // chosen is neither removed nor overwritten (other program directories use it too), and
+        // its own password is read. A plain value of an older file is the other pair's.
+        if (!fileValue.isEmpty()) {
+            if (storePassword(databasePasswordKey(settings.passwordOdbc, settings.passwordUser), fileValue,
+                              &error)
+                == PasswordStoreStatus::Ok)
+                fileValue.clear();
+            else
+                warnings << passwordNotMovedText(error);
+        }
+        const QString warning = readDatabasePassword(settings);
+        if (!warning.isEmpty())
+            warnings << warning;
+        return warnings;
+    }
+
+    settings.passwordOdbc = settings.odbc;
+    settings.passwordUser = settings.user;
+    if (!settings.password.isEmpty())
+        settings.passwordUnread = false;
+    if (settings.passwordUnread) {
+        // An empty field over a password that was never read says nothing about it: removing
+        // the entry would take it from every directory that shares the data source and user.
+        fileValue.clear();
+    } else if (storePassword(databasePasswordKey(settings.odbc, settings.user), settings.password, &error)
+               == PasswordStoreStatus::Ok) {
+        fileValue.clear();
+    } else {
+        // Without a store the password lasts for this session only. A plain value from an
+        // older file that equals it is left where it is, since nothing could take its place.
+        warnings << passwordSessionOnlyText(error);
+        if (fileValue != settings.password)
+            fileValue.clear();
+    }
+    return warnings;
+}
+
 } // namespace
 
 void Mainu::readConfig()
 {
-    QSettings s(configPath(), QSettings::IniFormat);
+    const QString path = configPath();
+    const ConfigFileCheck file = checkConfigFile(path);
+    QString fileWarning;
+    if (file.state == ConfigFileState::Unreadable)
+        fileWarning = configUnreadableText(path, file.cause);
+    else if (file.state == ConfigFileState::NotText)
+        fileWarning = configNotTextText(path);
+    // A settings object without a file reads every key as its default.
+    const bool readable = file.state == ConfigFileState::Readable;
+    QSettings s(readable ? path : QString(), QSettings::IniFormat);
     s.setIniCodec(fileCodec);
 
     QString storeWarning;
@@ -35,21 +111,13 @@ void Mainu::readConfig()
     // A plain value from older files is the password as it stands; the next save moves it
     // into the store.
     const QString plain = readSettingText(s, SettingKey::Password);
-    mainSettings.password.clear();
-    mainSettings.passwordUnread = false;
     if (!plain.isEmpty()) {
         mainSettings.password = plain;
+        mainSettings.passwordUnread = false;
+        mainSettings.passwordOdbc = mainSettings.odbc;
+        mainSettings.passwordUser = mainSettings.user;
     } else {
-        QString stored, error;
-        const PasswordStoreStatus status = readStoredPassword(
-            databasePasswordKey(mainSettings.odbc, mainSettings.user), stored, &error);
-        if (status == PasswordStoreStatus::Ok)
-            mainSettings.password = stored;
-        else if (status == PasswordStoreStatus::Unavailable) {
-            mainSettings.passwordUnread = true;
-            storeWarning = QStringLiteral("Хранилище паролей недоступно, пароль базы данных не прочитан: ")
-                           + error;
-        }
+        storeWarning = readDatabasePassword(mainSettings);
     }
 
     mainSettings.min_tray = readSettingFlag(s, SettingKey::MinTray);
@@ -104,8 +172,9 @@ void Mainu::readConfig()
     restoreWindowGeometry(this, s, QStringLiteral("window"), -1, -1);
 
     // Logged once the log settings are known.
-    if (!storeWarning.isEmpty())
-        logg(storeWarning, 'w');
+    for (const QString &warning : {fileWarning, storeWarning})
+        if (!warning.isEmpty())
+            logg(warning, 'w');
 }
 
 // Moves a plain password that older files hold into the store, under the key of the data
@@ -122,16 +191,19 @@ static QString movePlainPassword(QSettings &s, const MainSettings &settings)
             == PasswordStoreStatus::Ok)
             writeSetting(s, SettingKey::Password, QString());
         else
-            warning = QStringLiteral(
-                          "Хранилище паролей недоступно, пароль базы данных не перенесён из файла настроек: ")
-                      + error;
+            warning = passwordNotMovedText(error);
     }
     return warning;
 }
 
 void Mainu::writeConfig()
 {
-    QSettings s(configPath(), QSettings::IniFormat);
+    const QString path = configPath();
+    if (checkConfigFile(path).state == ConfigFileState::NotText) {
+        logg(configSessionOnlyText(path), 'w');
+        return;
+    }
+    QSettings s(path, QSettings::IniFormat);
     s.setIniCodec(fileCodec);
 
     writeSetting(s, SettingKey::AutoUpd, ui->autoupd->value());
@@ -159,43 +231,39 @@ void Mainu::writeConfig()
 
     const QString warning = movePlainPassword(s, mainSettings);
     s.sync();
+    if (s.status() != QSettings::NoError)
+        logg(configNotWrittenText(path, configWriteFailureCause(path)), 'w');
     if (!warning.isEmpty())
         logg(warning, 'w');
 }
 
-void Mainu::writeDatabaseConfig()
+void Mainu::writeDatabaseConfig(bool passwordEdited)
 {
-    QSettings s(configPath(), QSettings::IniFormat);
+    const QString path = configPath();
+    if (checkConfigFile(path).state == ConfigFileState::NotText) {
+        QString untouched;
+        const QStringList warnings = saveDatabasePassword(mainSettings, passwordEdited, untouched);
+        logg(configSessionOnlyText(path), 'w');
+        for (const QString &warning : warnings)
+            logg(warning, 'w');
+        return;
+    }
+    QSettings s(path, QSettings::IniFormat);
     s.setIniCodec(fileCodec);
 
     writeSetting(s, SettingKey::Odbc, mainSettings.odbc);
     writeSetting(s, SettingKey::User, mainSettings.user);
-    QString warning, error;
-    if (!mainSettings.password.isEmpty())
-        mainSettings.passwordUnread = false;
-    if (mainSettings.passwordUnread) {
-        // An empty field over a password that was never read says nothing about it: removing
-        // the entry would take it from every directory that shares the data source and user.
-        writeSetting(s, SettingKey::Password, QString());
-    } else if (storePassword(databasePasswordKey(mainSettings.odbc, mainSettings.user), mainSettings.password,
-                             &error)
-               == PasswordStoreStatus::Ok) {
-        writeSetting(s, SettingKey::Password, QString());
-    } else {
-        // Without a store the password lasts for this session only. A plain value from an
-        // older file that equals it is left where it is, since nothing could take its place.
-        warning = QStringLiteral(
-                      "Хранилище паролей недоступно, пароль базы данных сохранён только на время сеанса: ")
-                  + error;
-        if (readSettingText(s, SettingKey::Password) != mainSettings.password)
-            writeSetting(s, SettingKey::Password, QString());
-    }
+    QString fileValue = readSettingText(s, SettingKey::Password);
+    const QStringList warnings = saveDatabasePassword(mainSettings, passwordEdited, fileValue);
+    writeSetting(s, SettingKey::Password, fileValue);
 
     writeSetting(s, SettingKey::MinTray, mainSettings.min_tray);
     writeSetting(s, SettingKey::CrHtml, mainSettings.crhtml);
     writeSetting(s, SettingKey::HtmlFile, storedProgramPath(mainSettings.htmlFile));
     s.sync();
 
-    if (!warning.isEmpty())
+    if (s.status() != QSettings::NoError)
+        logg(configNotWrittenText(path, configWriteFailureCause(path)), 'w');
+    for (const QString &warning : warnings)
         logg(warning, 'w');
 }

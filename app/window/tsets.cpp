@@ -69,12 +69,14 @@ void tsets::on_pushButton_clicked()
     MainSettings &settings = mainWindow->mainSettings;
     settings.odbc = ui->odbcs->currentText();
     settings.user = ui->usr->text();
+    // Typed into, or other than it came: the password given for the data source and user now set.
+    const bool passwordEdited = ui->psw->isModified() || ui->psw->text() != settings.password;
     settings.password = ui->psw->text();
     settings.min_tray = ui->min_tray->checkState() == Qt::Checked;
     settings.crhtml = ui->crhtml->checkState() == Qt::Checked;
     // A relative name is the program directory's file, as when the configuration is read.
     mainWindow->setHtmlFile(programFilePath(ui->htmlfile->text()));
-    mainWindow->writeDatabaseConfig();
+    mainWindow->writeDatabaseConfig(passwordEdited);
     accept();
 }
 

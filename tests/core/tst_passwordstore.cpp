@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 
 #include "passwordstore.h"
+#include "passwordstore_p.h"
 
 // Runs against the real Secret Service of the test session; the entry "nostore" of this test
 // runs the same program without a reachable session bus.
@@ -117,6 +118,28 @@ private slots:
         QCOMPARE(b, QString("second-pw"));
         storePassword(first, "");
         storePassword(second, "");
+    }
+
+    // A call that names no time waits the default, 5000 ms unless a test shortens it; one that
+    // names its time waits that long whatever the default is.
+    void defaultWait()
+    {
+        if (noStore())
+            QSKIP("no credential store in this entry");
+        QCOMPARE(passwordStoreTimeoutMs, 5000);
+        QCOMPARE(storePassword(key, "waited-pw"), PasswordStoreStatus::Ok);
+        struct Restore
+        {
+            ~Restore() { passwordStoreTimeoutMs = 5000; }
+        } restore;
+        passwordStoreTimeoutMs = 0;
+        QString back = "unchanged", error;
+        QCOMPARE(readStoredPassword(key, back, &error), PasswordStoreStatus::Unavailable);
+        QVERIFY2(error.contains("within 0 ms"), qPrintable(error));
+        QCOMPARE(back, QString("unchanged"));
+        QCOMPARE(readStoredPassword(key, back, &error, 5000), PasswordStoreStatus::Ok);
+        QCOMPARE(back, QString("waited-pw"));
+        QCOMPARE(storePassword(key, "", nullptr, 5000), PasswordStoreStatus::Ok);
     }
 
     void unreachableStoreFailsSoon()

@@ -5,6 +5,7 @@
 #include "mainfixture.h"
 #include "mainu.h"
 #include "passwordstore.h"
+#include "passwordstore_p.h"
 #include "settingskeys.h"
 #include "tabpages.h"
 #include "tsets.h"
@@ -116,25 +117,39 @@ private slots:
         QCOMPARE(iniValue(ini, "htmlfile"), QString("<missing>"));
     }
 
+    // A value that does not read as its key's type gives the key's default; one that reads but
+    // lies outside its widget's range is clamped. What the window shows is what the close saves.
     void badValues_data()
     {
         QTest::addColumn<QByteArray>("global");
         QTest::addColumn<QString>("widget");
         QTest::addColumn<int>("expected");
         // clang-format off
-        QTest::newRow("text for a number") << QByteArray("autoupd=abc\n") << "autoupd" << 1;
+        QTest::newRow("text for a number") << QByteArray("autoupd=abc\n") << "autoupd" << 15;
+        QTest::newRow("number past 64 bits") << QByteArray("autoupd=99999999999999999999\n") << "autoupd" << 15;
+        QTest::newRow("negative past 64 bits") << QByteArray("logsize=-99999999999999999999\n") << "logsize" << 300;
+        QTest::newRow("fraction") << QByteArray("logsize=7.5\n") << "logsize" << 300;
+        QTest::newRow("exponent") << QByteArray("period=1e9\n") << "per" << 2;
+        QTest::newRow("one past the int range") << QByteArray("maxdxt=2147483648\n") << "maxdxt" << 16;
+        QTest::newRow("int range's end, clamped") << QByteArray("maxdxt=2147483647\n") << "maxdxt" << 9999;
         QTest::newRow("count above range") << QByteArray("period=123456\n") << "per" << 9999;
         QTest::newRow("count below range") << QByteArray("logsize=-5\n") << "logsize" << 1;
         QTest::newRow("unit past the list") << QByteArray("autoupdunit=7\n") << "updunit" << 1;
         QTest::newRow("negative unit") << QByteArray("periodunit=-1\n") << "perunit" << 2;
-        QTest::newRow("text for a unit") << QByteArray("viewtype=many\n") << "viewtype" << 0;
+        QTest::newRow("text for a unit") << QByteArray("viewtype=many\n") << "viewtype" << 1;
+        QTest::newRow("fraction for a unit") << QByteArray("chcolor=0.5\n") << "chcolor" << 1;
         QTest::newRow("scale zero") << QByteArray("scale=0\n") << "scale1" << 1;
         QTest::newRow("scale follows into l3") << QByteArray("scale=0\n") << "l3" << 1;
-        QTest::newRow("text for a flag") << QByteArray("writelog=perhaps\n") << "writelog" << 0;
-        QTest::newRow("number for a flag") << QByteArray("limitelog=0\n") << "limitelog" << 0;
+        QTest::newRow("text for a flag") << QByteArray("writelog=perhaps\n") << "writelog" << 1;
+        QTest::newRow("maybe for a flag") << QByteArray("writelog=maybe\n") << "writelog" << 1;
+        QTest::newRow("2 for a flag") << QByteArray("onlynodata=2\n") << "onlynodata" << 0;
+        QTest::newRow("0 for a flag") << QByteArray("limitelog=0\n") << "limitelog" << 0;
+        QTest::newRow("1 for a flag") << QByteArray("onlynodata=1\n") << "onlynodata" << 1;
         QTest::newRow("flag in capitals") << QByteArray("onlynodata=TRUE\n") << "onlynodata" << 1;
+        QTest::newRow("false in mixed case") << QByteArray("htmhead=False\n") << "htmhead" << 0;
         QTest::newRow("page record unknown") << QByteArray("tab=9\n") << "tab" << 1;
         QTest::newRow("page record negative") << QByteArray("tab=-1\n") << "tab" << 1;
+        QTest::newRow("page record a fraction") << QByteArray("tab=3.5\n") << "tab" << 1;
         QTest::newRow("page record log") << QByteArray("tab=3\n") << "tab" << 3;
         QTest::newRow("columns") << QByteArray("clmn1=500\n") << "clmn1" << 99;
         // clang-format on
@@ -146,22 +161,29 @@ private slots:
         QFETCH(int, expected);
         ProgramDir pd;
         QVERIFY(pd.writeIni(global));
-        std::unique_ptr<Mainu> w(new Mainu);
-        Ui_Mainu *ui = w->ui;
-        int value = -100;
-        if (widget == "tab")
-            value = w->tabPages->currentPage();
-        else if (auto *spin = w->findChild<QSpinBox *>(widget))
-            value = spin->value();
-        else if (auto *combo = w->findChild<QComboBox *>(widget))
-            value = combo->currentIndex();
-        else if (auto *slider = w->findChild<QSlider *>(widget))
-            value = slider->value();
-        else if (auto *check = w->findChild<QCheckBox *>(widget))
-            value = check->isChecked() ? 1 : 0;
-        QCOMPARE(value, expected);
-        QCOMPARE(w->mainSettings.odbc, QString("no-such-source"));
-        QVERIFY(ui->tabWidget->count() == 3);
+        QString saved;
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            Ui_Mainu *ui = w->ui;
+            int value = -100;
+            if (widget == "tab")
+                value = w->tabPages->currentPage();
+            else if (auto *spin = w->findChild<QSpinBox *>(widget))
+                value = spin->value();
+            else if (auto *combo = w->findChild<QComboBox *>(widget))
+                value = combo->currentIndex();
+            else if (auto *slider = w->findChild<QSlider *>(widget))
+                value = slider->value();
+            else if (auto *check = w->findChild<QCheckBox *>(widget))
+                value = check->isChecked() ? 1 : 0;
+            QCOMPARE(value, expected);
+            QCOMPARE(w->mainSettings.odbc, QString("no-such-source"));
+            QVERIFY(ui->tabWidget->count() == 3);
+            saved = w->findChild<QCheckBox *>(widget) ? QString(expected ? "true" : "false")
+                                                      : QString::number(expected);
+        }
+        const QString key = QString::fromLatin1(global.left(global.indexOf('=')));
+        QCOMPARE(iniValue(pd.ini(), key), saved);
     }
 
     void badColourUsesDefault()
@@ -366,6 +388,238 @@ private slots:
         const QByteArray log = readFileBytes(pd.path("Perimonitor.log"));
         QVERIFY(log.contains("Perimonitor started#"));
         QVERIFY(log.contains("Perimonitor closed#"));
+    }
+
+    // Lines of the window's log list that hold text.
+    static int logged(Mainu *w, const QString &text)
+    {
+        int n = 0;
+        for (int i = 0; i < w->ui->log->count(); ++i)
+            n += w->ui->log->item(i)->text().contains(text) ? 1 : 0;
+        return n;
+    }
+    static void pressOk(Mainu *w)
+    {
+        tsets dialog(w);
+        dialog.findChild<QPushButton *>("pushButton")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // A settings file that cannot be read, or whose save (the dialog's, the close's) cannot be
+    // written, says so in the log, naming the file and the cause; one that reads and writes, or
+    // none at all, says nothing.
+    void settingsFileWarnings_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("readCause");
+        QTest::addColumn<QString>("writeCause");
+        // clang-format off
+        QTest::newRow("a file") << "file" << "" << "";
+        QTest::newRow("no file") << "none" << "" << "";
+        QTest::newRow("a folder") << "folder" << "на месте файла папка" << "на месте файла папка";
+        QTest::newRow("a link into a missing folder") << "dangling" << "" << "No such file or directory";
+        // clang-format on
+    }
+    void settingsFileWarnings()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, readCause);
+        QFETCH(QString, writeCause);
+        ProgramDir pd;
+        if (kind == "file")
+            QVERIFY(pd.writeIni("autoupd=7\n"));
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(pd.ini()));
+        else if (kind == "dangling")
+            QVERIFY(QFile::link(pd.path("gone/Perimonitor.ini"), pd.ini()));
+        const QString name = QDir::toNativeSeparators(pd.ini());
+        const QString readLine = "][w] Файл настроек не прочитан: " + name + ": " + readCause + ";";
+        const QString writeLine = "][w] Файл настроек не записан: " + name + ": " + writeCause + "#";
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(w->ui->autoupd->value(), kind == "file" ? 7 : 15);
+            QCOMPARE(logged(w.get(), "Файл настроек"), readCause.isEmpty() ? 0 : 1);
+            QCOMPARE(logged(w.get(), readLine), readCause.isEmpty() ? 0 : 1);
+            pressOk(w.get());
+            QCOMPARE(logged(w.get(), writeLine), writeCause.isEmpty() ? 0 : 1);
+        }
+        const QString log = pd.readText("Perimonitor.log");
+        QVERIFY(log.contains("Perimonitor closed#"));
+        QCOMPARE(log.count("Файл настроек не прочитан"), readCause.isEmpty() ? 0 : 1);
+        QCOMPARE(log.count(writeLine), writeCause.isEmpty() ? 0 : 2);
+        QCOMPARE(log.count("Файл настроек"), (readCause.isEmpty() ? 0 : 1) + (writeCause.isEmpty() ? 0 : 2));
+        if (kind == "file" || kind == "none")
+            QCOMPARE(iniValue(pd.ini(), "autoupd"), kind == "file" ? QString("7") : QString("15"));
+    }
+
+    // A file that is not windows-1251 text is not read as settings and never written over: the
+    // window runs on the defaults and says so once; the dialog's OK and the close keep their
+    // values for the session and say so.
+    void notTextFileKept_data()
+    {
+        const QString text = QStringLiteral("[database]\r\nodbc=archive\r\nuser=оператор\r\n"
+                                            "[global]\r\nautoupd=7\r\nwritelog=true\r\nlogsize=20\r\n");
+        QByteArray le, be;
+        for (const QChar c : text) {
+            le.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+            be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+        }
+        QTest::addColumn<QByteArray>("bytes");
+        // clang-format off
+        QTest::newRow("UTF-16 with its mark") << "\xFF\xFE" + le;
+        QTest::newRow("UTF-16, big-endian mark") << "\xFE\xFF" + be;
+        QTest::newRow("UTF-16 without a mark") << le;
+        QTest::newRow("windows-1251 with a NUL") << cp1251->fromUnicode(text) + QByteArray("x\0y\r\n", 5);
+        // clang-format on
+    }
+    void notTextFileKept()
+    {
+        QFETCH(QByteArray, bytes);
+        ProgramDir pd;
+        QVERIFY(writeFileBytes(pd.ini(), bytes));
+        const QString name = QDir::toNativeSeparators(pd.ini());
+        const QString readLine = "][w] Файл настроек не прочитан: " + name
+                                 + ": это не текст в кодировке windows-1251";
+        const QString keptLine = "][w] Файл настроек не перезаписан: " + name + ": ";
+        for (int run = 0; run < 2; ++run) {
+            {
+                std::unique_ptr<Mainu> w(new Mainu);
+                QCOMPARE(w->ui->autoupd->value(), 15);
+                QCOMPARE(w->ui->logsize->value(), 300);
+                QCOMPARE(w->mainSettings.odbc, QString("zrd"));
+                QCOMPARE(w->mainSettings.user, QString("zrd"));
+                QCOMPARE(logged(w.get(), "Файл настроек"), 1);
+                QCOMPARE(logged(w.get(), readLine), 1);
+                w->ui->autoupd->setValue(30);
+                {
+                    tsets dialog(w.get());
+                    dialog.findChild<QLineEdit *>("usr")->setText("session-user");
+                    dialog.findChild<QPushButton *>("pushButton")->click();
+                }
+                // The session goes on with what the dialog gave.
+                QCOMPARE(w->mainSettings.user, QString("session-user"));
+                QCOMPARE(logged(w.get(), keptLine), 1);
+                QVERIFY(logged(w.get(), "только на время сеанса") >= 1);
+            }
+            QCOMPARE(readFileBytes(pd.ini()), bytes);
+            QVERIFY(!QFileInfo::exists(pd.ini() + ".lock"));
+        }
+        const QString log = pd.readText("Perimonitor.log");
+        QCOMPARE(log.count(readLine), 2);
+        QCOMPARE(log.count(keptLine), 4);
+        QCOMPARE(log.count("Perimonitor closed#"), 2);
+    }
+
+    // The password field belongs to the data source and user it was read for. OK with another
+    // pair and the field as it came (or emptied) neither removes nor overwrites the new pair's
+    // entry, and the new pair's own password is read and used; a password typed for it
+    // replaces it. "<as shown>" leaves the field alone; "<none>" is no entry.
+    void passwordFollowsItsPair_data()
+    {
+        QTest::addColumn<QString>("startUser");
+        QTest::addColumn<QString>("newSource");
+        QTest::addColumn<QString>("newUser");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("readFailsAtOk");
+        QTest::addColumn<QString>("newStored");
+        QTest::addColumn<QString>("used");
+        // clang-format off
+        QTest::newRow("nothing stored, other user, field empty") << "ghost" << "pg" << "u1" << "<as shown>" << false << "a+b" << "a+b";
+        QTest::newRow("other user, field showing the first's") << "r2" << "pg" << "u1" << "<as shown>" << false << "a+b" << "a+b";
+        QTest::newRow("other data source, field as shown") << "r2" << "pg2" << "r2" << "<as shown>" << false << "other-src" << "other-src";
+        QTest::newRow("other user with nothing stored") << "r2" << "pg" << "u3" << "<as shown>" << false << "<none>" << "";
+        QTest::newRow("other user, field cleared") << "r2" << "pg" << "u1" << "" << false << "a+b" << "a+b";
+        QTest::newRow("other user, new password typed") << "r2" << "pg" << "u1" << "new-pw" << false << "new-pw" << "new-pw";
+        QTest::newRow("other user, the shown one typed again") << "r2" << "pg" << "u1" << "100%" << false << "100%" << "100%";
+        QTest::newRow("other user, the store late at OK") << "r2" << "pg" << "u1" << "<as shown>" << true << "a+b" << "";
+        QTest::newRow("same pair, field as shown") << "r2" << "pg" << "r2" << "<as shown>" << false << "100%" << "100%";
+        // clang-format on
+    }
+    void passwordFollowsItsPair()
+    {
+        if (noStore())
+            QSKIP("no credential store in this entry");
+        QFETCH(QString, startUser);
+        QFETCH(QString, newSource);
+        QFETCH(QString, newUser);
+        QFETCH(QString, typed);
+        QFETCH(bool, readFailsAtOk);
+        QFETCH(QString, newStored);
+        QFETCH(QString, used);
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        const QString pg = "pg" + pid, pg2 = "pg2" + pid;
+        newSource = newSource == "pg" ? pg : pg2;
+        const QMap<QString, QString> stored{{keyOf("u1", pg), "a+b"},
+                                            {keyOf("r2", pg), "100%"},
+                                            {keyOf("r2", pg2), "other-src"},
+                                            {keyOf("ghost", pg), "<none>"},
+                                            {keyOf("u3", pg), "<none>"}};
+        const auto entry = [](const QString &key) {
+            QString back = "<none>";
+            return readStoredPassword(key, back) == PasswordStoreStatus::Unavailable ? QString("<error>")
+                                                                                     : back;
+        };
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            QCOMPARE(storePassword(it.key(), it.value() == "<none>" ? QString() : it.value()),
+                     PasswordStoreStatus::Ok);
+        struct Cleanup
+        {
+            QStringList keys;
+            ~Cleanup()
+            {
+                for (const QString &key : keys)
+                    storePassword(key, QString());
+            }
+        } cleanup{stored.keys()};
+
+        ProgramDir pd;
+        QVERIFY(pd.writeIni(QByteArray(), "user=" + startUser.toUtf8() + "\n", pg.toUtf8()));
+        std::unique_ptr<Mainu> w(new Mainu);
+        const QString startKey = keyOf(startUser, pg), newKey = keyOf(newUser, newSource);
+        QCOMPARE(w->mainSettings.password,
+                 stored.value(startKey) == "<none>" ? QString() : stored.value(startKey));
+        for (int round = 0; round < 2; ++round) {
+            tsets dialog(w.get());
+            auto *odbcs = dialog.findChild<QComboBox *>("odbcs");
+            if (odbcs->currentText() != newSource) {
+                odbcs->addItem(newSource);
+                odbcs->setCurrentIndex(odbcs->count() - 1);
+            }
+            dialog.findChild<QLineEdit *>("usr")->setText(newUser);
+            auto *psw = dialog.findChild<QLineEdit *>("psw");
+            if (round == 0 && typed != "<as shown>") {
+                psw->selectAll();
+                QTest::keyClick(psw, Qt::Key_Backspace);
+                QTest::keyClicks(psw, typed);
+            }
+            {
+                // No time for the read at OK: the real store answers after the wait.
+                const int before = passwordStoreTimeoutMs;
+                struct Restore
+                {
+                    int ms;
+                    ~Restore() { passwordStoreTimeoutMs = ms; }
+                } restore{before};
+                if (round == 0 && readFailsAtOk)
+                    passwordStoreTimeoutMs = 0;
+                dialog.findChild<QPushButton *>("pushButton")->click();
+            }
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(entry(newKey), newStored);
+            if (startKey != newKey)
+                QCOMPARE(entry(startKey), stored.value(startKey));
+            QCOMPARE(w->mainSettings.password, used);
+        }
+        QCOMPARE(logged(w.get(), "пароль базы данных не прочитан"), readFailsAtOk ? 1 : 0);
+        QCOMPARE(iniValue(pd.ini(), "user"), newUser);
+        QCOMPARE(iniValue(pd.ini(), "password"), QString());
+        w.reset();
+        // The next start reads the new pair's entry.
+        w.reset(new Mainu);
+        QCOMPARE(w->mainSettings.password, newStored == "<none>" ? QString() : newStored);
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            if (it.key() != newKey)
+                QCOMPARE(entry(it.key()), it.value());
     }
 
     void enabledStates_data()

@@ -101,6 +101,10 @@ class tst_tsets : public QObject
         s.odbc = odbc;
         s.user = user;
         s.password = password;
+        // As read at start-up: the password is that pair's.
+        s.passwordOdbc = odbc;
+        s.passwordUser = user;
+        s.passwordUnread = false;
         s.min_tray = minTray;
         s.crhtml = crhtml;
         window->setHtmlFile(htmlFile);

@@ -1,0 +1,33 @@
+#pragma once
+// The configuration file "Perimonitor.ini" as a file on disk: whether it may be read and written
+// as settings, and the log texts of the configuration, all kept here.
+
+#include <QString>
+
+enum class ConfigFileState {
+    Missing,    // no file (a dangling link too): the defaults, and a save makes it
+    Readable,   // read as settings and written back
+    Unreadable, // there, but it cannot be opened for reading (a folder, no right to read)
+    NotText     // not windows-1251 text (a UTF-16 byte-order mark, NUL bytes): never read or written
+};
+
+struct ConfigFileCheck
+{
+    ConfigFileState state = ConfigFileState::Missing;
+    QString cause; // why it is Unreadable
+};
+
+ConfigFileCheck checkConfigFile(const QString &path);
+
+// Why a save of the file that the settings class could not write failed, as far as the file
+// shows it; a cause that cannot be told says so.
+QString configWriteFailureCause(const QString &path);
+
+// The warnings of the configuration, for the log.
+QString configUnreadableText(const QString &path, const QString &cause);
+QString configNotTextText(const QString &path);
+QString configNotWrittenText(const QString &path, const QString &cause);
+QString configSessionOnlyText(const QString &path);
+QString passwordNotReadText(const QString &error);
+QString passwordNotMovedText(const QString &error);
+QString passwordSessionOnlyText(const QString &error);

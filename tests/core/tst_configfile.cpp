@@ -1,0 +1,202 @@
+#include <QtTest>
+#include <QTextCodec>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "configfile.h"
+
+// The configuration file on disk: which files are read as settings, and the causes said when
+// one cannot be read or written.
+class TestConfigFile : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    QString ini() const { return dir.filePath("Perimonitor.ini"); }
+    static bool write(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
+    static QByteArray utf16(const QString &text, bool bigEndian)
+    {
+        QByteArray bytes;
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xff);
+            bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+        }
+        return bytes;
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(ini());
+        QDir(ini()).removeRecursively();
+    }
+
+    void states_data()
+    {
+        const QString text = QStringLiteral("[database]\r\nuser=оператор\r\n[global]\r\nautoupd=7\r\n");
+        const QByteArray cp1251 = QTextCodec::codecForName("windows-1251")->fromUnicode(text);
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("state");
+        // clang-format off
+        QTest::newRow("windows-1251 text") << "file" << cp1251 << int(ConfigFileState::Readable);
+        QTest::newRow("empty file") << "file" << QByteArray() << int(ConfigFileState::Readable);
+        QTest::newRow("UTF-8 text") << "file" << text.toUtf8() << int(ConfigFileState::Readable);
+        QTest::newRow("UTF-16, little-endian mark") << "file" << "\xFF\xFE" + utf16(text, false) << int(ConfigFileState::NotText);
+        QTest::newRow("UTF-16, big-endian mark") << "file" << "\xFE\xFF" + utf16(text, true) << int(ConfigFileState::NotText);
+        QTest::newRow("UTF-16 without a mark") << "file" << utf16(text, false) << int(ConfigFileState::NotText);
+        QTest::newRow("only the mark") << "file" << QByteArray("\xFF\xFE") << int(ConfigFileState::NotText);
+        QTest::newRow("one NUL at the end") << "file" << cp1251 + QByteArray(1, '\0') << int(ConfigFileState::NotText);
+        QTest::newRow("NUL past the first piece")
+            << "file" << QByteArray(200 * 1024, 'a') + QByteArray(1, '\0') << int(ConfigFileState::NotText);
+        QTest::newRow("missing") << "none" << QByteArray() << int(ConfigFileState::Missing);
+        QTest::newRow("link to nothing") << "dangling" << QByteArray() << int(ConfigFileState::Missing);
+        QTest::newRow("link to zeros without end") << "zeros" << QByteArray() << int(ConfigFileState::NotText);
+        QTest::newRow("folder") << "folder" << QByteArray() << int(ConfigFileState::Unreadable);
+        // clang-format on
+    }
+    void states()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, state);
+        if (kind == "file")
+            QVERIFY(write(ini(), bytes));
+        else if (kind == "dangling")
+            QVERIFY(QFile::link(dir.filePath("gone/Perimonitor.ini"), ini()));
+        else if (kind == "zeros")
+            QVERIFY(QFile::link("/dev/zero", ini()));
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(ini()));
+        const QByteArray before = kind == "file" ? bytes : QByteArray();
+        const ConfigFileCheck check = checkConfigFile(ini());
+        QCOMPARE(int(check.state), state);
+        QCOMPARE(check.cause.isEmpty(), state != int(ConfigFileState::Unreadable));
+        if (kind == "folder")
+            QCOMPARE(check.cause, QStringLiteral("на месте файла папка"));
+        if (kind == "file") {
+            QFile f(ini());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        }
+    }
+
+    // What run gives in this process when it does not run as root, else in a child process that
+    // gives up root (for root a file of mode 000 is still readable and every folder writable);
+    // "unreachable" when that user cannot reach the folder at all.
+    static QByteArray asOrdinaryUser(const QString &folder, const std::function<QByteArray()> &run)
+    {
+        if (geteuid() != 0)
+            return run();
+        int fds[2];
+        if (pipe(fds) != 0)
+            return "no pipe";
+        const pid_t child = fork();
+        if (child < 0)
+            return "no fork";
+        if (child == 0) {
+            ::close(fds[0]);
+            QByteArray out = "setuid failed";
+            if (setgid(65534) == 0 && setuid(65534) == 0)
+                out = access(QFile::encodeName(folder).constData(), X_OK) == 0 ? run() : "unreachable";
+            const ssize_t written = ::write(fds[1], out.constData(), size_t(out.size()));
+            _exit(written == out.size() ? 0 : 1);
+        }
+        ::close(fds[1]);
+        QByteArray seen;
+        char buffer[512];
+        ssize_t n = 0;
+        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+            seen.append(buffer, int(n));
+        ::close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seen : "child failed: " + seen;
+    }
+    static QFileDevice::Permissions mode(int bits)
+    {
+        QFileDevice::Permissions p;
+        const QFileDevice::Permission owner[] = {QFileDevice::ReadOwner, QFileDevice::WriteOwner,
+                                                 QFileDevice::ExeOwner};
+        const QFileDevice::Permission other[] = {QFileDevice::ReadOther, QFileDevice::WriteOther,
+                                                 QFileDevice::ExeOther};
+        for (int i = 0; i < 3; ++i) {
+            if (bits & (0400 >> i))
+                p |= owner[i];
+            if (bits & (04 >> i))
+                p |= other[i];
+        }
+        return p;
+    }
+
+    // A file its reader may not open: the cause is the system's.
+    void noRightToRead()
+    {
+        QVERIFY(write(ini(), "[global]\nautoupd=7\n"));
+        QVERIFY(QFile::setPermissions(ini(), mode(0)));
+        QVERIFY(QFile::setPermissions(dir.path(), mode(0755)));
+        const QByteArray seen = asOrdinaryUser(dir.path(), [this] {
+            const ConfigFileCheck check = checkConfigFile(ini());
+            return QByteArray::number(int(check.state)) + ':' + check.cause.toUtf8();
+        });
+        QFile::setPermissions(ini(), mode(0600));
+        if (seen == "unreachable")
+            QSKIP("the ordinary user cannot reach the temporary folder");
+        QCOMPARE(seen, QByteArray::number(int(ConfigFileState::Unreadable)) + ":Permission denied");
+    }
+
+    // A save that fails on a file the user may write in a folder the user may not: the settings
+    // class makes its lock file there. And on a file the user may not write.
+    void noRightToWrite_data()
+    {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<QString>("cause");
+        // clang-format off
+        QTest::newRow("folder not writable") << 0666 << "нет права на запись в папку ";
+        QTest::newRow("file not writable") << 0644 << "Permission denied";
+        // clang-format on
+    }
+    void noRightToWrite()
+    {
+        QFETCH(int, fileMode);
+        QFETCH(QString, cause);
+        if (cause.endsWith(' '))
+            cause += QDir::toNativeSeparators(dir.path());
+        QVERIFY(write(ini(), "[global]\nautoupd=7\n"));
+        QVERIFY(QFile::setPermissions(ini(), mode(fileMode)));
+        QVERIFY(QFile::setPermissions(dir.path(), mode(0755)));
+        const QByteArray seen = asOrdinaryUser(dir.path(),
+                                               [this] { return configWriteFailureCause(ini()).toUtf8(); });
+        QFile::setPermissions(ini(), mode(0600));
+        if (seen == "unreachable")
+            QSKIP("the ordinary user cannot reach the temporary folder");
+        QCOMPARE(QString::fromUtf8(seen), cause);
+    }
+
+    // Why a save failed, as far as the file shows it; a probe that could write leaves nothing.
+    void writeFailureCause()
+    {
+        QVERIFY(QDir().mkdir(ini()));
+        QCOMPARE(configWriteFailureCause(ini()), QStringLiteral("на месте файла папка"));
+        QVERIFY(QDir(ini()).removeRecursively());
+        QVERIFY(QFile::link(dir.filePath("gone/Perimonitor.ini"), ini()));
+        QCOMPARE(configWriteFailureCause(ini()), QStringLiteral("No such file or directory"));
+        QVERIFY(QFile::remove(ini()));
+        QCOMPARE(configWriteFailureCause(ini()), QStringLiteral("неизвестная ошибка"));
+        QVERIFY(!QFileInfo::exists(ini()));
+        QVERIFY(write(ini(), "[global]\nautoupd=7\n"));
+        QCOMPARE(configWriteFailureCause(ini()), QStringLiteral("неизвестная ошибка"));
+        QFile f(ini());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("[global]\nautoupd=7\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfigFile)
+#include "tst_configfile.moc"
