@@ -66,7 +66,7 @@ int sweepTemporaryFiles(const ReportFiles &files, bool turnHeld, const QDateTime
         const ReportFiles::Name what = files.classify(name);
         if (what.kind != ReportFiles::Temporary)
             continue;
-        const QString path = folder.absoluteFilePath(name);
+        const QString path = files.folder() + QLatin1Char('/') + name; // as the writer registers it
         const int own = ownState(path);
         bool dead = false;
         if (own >= 0)
