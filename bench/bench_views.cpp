@@ -17,6 +17,7 @@
 #include "dbthread.h"
 #include "filereplace.h"
 #include "formatsettings.h"
+#include "htmlreport_p.h"
 #include "mainu.h"
 #include "programdir.h"
 #include "startup.h"
@@ -109,12 +110,18 @@ bool writeHtmlAndWait(Mainu &w)
     return w.htmlOk;
 }
 
-// Writes the report once (the pages the first round finds in place) and lists its files.
+// The report's pages in its folder (its lock file, which stays, is not one).
+QStringList reportPages(const QString &reportDir)
+{
+    return QDir(reportDir).entryList({QStringLiteral("*.htm")}, QDir::Files);
+}
+
+// Writes the report once (the pages the first round finds in place) and lists its pages.
 QStringList reportFiles(Mainu &w, const QString &reportDir)
 {
     w.htmlOk = false;
     writeHtmlAndWait(w);
-    return QDir(reportDir).entryList(QDir::Files);
+    return reportPages(reportDir);
 }
 
 double ms(const QElapsedTimer &t)
@@ -127,9 +134,11 @@ double ms(const QElapsedTimer &t)
 double burstSpan(const QVector<StationEntry> &stations, const ReportOptions &options, int delayMs)
 {
     ReportControl control;
+    ReportHooks hooks;
+    control.hooks = &hooks;
     QElapsedTimer t;
     double first = -1;
-    control.beforeRename = [&](const QString &) {
+    hooks.beforeRename = [&](const QString &) {
         if (delayMs)
             QThread::msleep(delayMs);
         if (first < 0)
@@ -301,9 +310,10 @@ int main(int argc, char **argv)
             writeReplacing(floorDir + "/" + names.at(i), bytes.at(i));
         floorTimes << ms(t);
     }
-    if (QDir(reportDir).entryList(QDir::Files) != names) {
+    const QStringList left = QDir(reportDir).entryList(QDir::Files);
+    if (reportPages(reportDir) != names || left.size() != names.size() + 1) {
         std::fprintf(stderr, "the report left other files than its pages: %s\n",
-                     qPrintable(QDir(reportDir).entryList(QDir::Files).join(' ').right(300)));
+                     qPrintable(left.join(' ').right(300)));
         return 1;
     }
     const double reportBest = *std::min_element(reportTimes.begin(), reportTimes.end());

@@ -1,9 +1,12 @@
 #include "reportjob.h"
 
+#include "htmlreport_p.h"
+
 #include <QDeadlineTimer>
 #include <QThreadPool>
 
 #include <mutex>
+#include <thread>
 
 bool sameReportInput(const ReportInput &a, const ReportInput &b)
 {
@@ -14,6 +17,7 @@ struct ReportRunner::Job
 {
     ReportInput input;
     ReportControl control;
+    ReportHooks hooks;
     ReportOutcome outcome = ReportOutcome::Cancelled;
     // Whom the job's end is told, until the runner lets the job go.
     std::mutex lock;
@@ -22,7 +26,8 @@ struct ReportRunner::Job
 
 // One thread that stays: its memory stays with it from one report to the next (a thread made for
 // each report started every report on cold memory, which cost about as much as the writing).
-ReportRunner::ReportRunner(QObject *parent) : QObject(parent), pool(new QThreadPool)
+ReportRunner::ReportRunner(QObject *parent)
+    : QObject(parent), testHooks(std::make_unique<ReportHooks>()), pool(new QThreadPool)
 {
     qRegisterMetaType<ReportResult>();
     pool->setMaxThreadCount(1);
@@ -33,11 +38,20 @@ ReportRunner::~ReportRunner()
 {
     if (job)
         finishAtClose(0);
-    if (pool && pool->waitForDone(0))
-        delete pool;
-    // Otherwise a job that answers nothing still runs on it: the pool is left to it.
-    if (abandoned && abandoned->waitForDone(0))
-        delete abandoned;
+    delete pool;
+    // A job that answers nothing still runs on it: the pool goes once the job ends.
+    if (abandoned) {
+        QThreadPool *left = abandoned;
+        std::thread([left] {
+            left->waitForDone();
+            delete left;
+        }).detach();
+    }
+}
+
+ReportHooks &ReportRunner::hooks()
+{
+    return *testHooks;
 }
 
 bool ReportRunner::isRunning() const
@@ -56,8 +70,8 @@ bool ReportRunner::start(const ReportInput &input)
         return false;
     job = std::make_shared<Job>();
     job->input = input;
-    job->control.beforeWrite = beforeWrite;
-    job->control.beforeRename = beforeRename;
+    job->hooks = *testHooks;
+    job->control.hooks = &job->hooks;
     job->receiver = this;
     // The pool's thread holds the job too, so that one left running at close keeps what it reads.
     const std::shared_ptr<Job> held = job;
@@ -90,7 +104,7 @@ void ReportRunner::takeResult(Job *ended)
     if (!job || job.get() != ended)
         return; // taken already, at close
     release();
-    ReportResult result{job->input, job->outcome, job->control.failure};
+    ReportResult result{job->input, job->outcome, job->control.failures};
     job.reset();
     emit finished(result);
 }
@@ -122,8 +136,25 @@ ReportClose ReportRunner::finishAtClose(int waitMs, ReportResult *ended)
                                                             : ReportClose::Finished;
     }
     if (ended)
-        *ended = ReportResult{job->input, job->outcome, job->control.failure};
+        *ended = ReportResult{job->input, job->outcome, job->control.failures};
     release();
     job.reset();
     return how;
+}
+
+QStringList ReportFailureLog::take(ReportOutcome outcome, const QVector<ReportFailure> &failures)
+{
+    unsigned met = 0;
+    QStringList lines;
+    for (const ReportFailure &failure : failures) {
+        const unsigned bit = 1u << unsigned(failure.kind);
+        met |= bit;
+        if ((inSpell & bit) || failure.text.isEmpty())
+            continue;
+        inSpell |= bit;
+        lines << failure.text;
+    }
+    if (outcome == ReportOutcome::Written)
+        inSpell &= met;
+    return lines;
 }

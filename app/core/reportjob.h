@@ -9,6 +9,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -32,7 +33,7 @@ struct ReportResult
 {
     ReportInput input;
     ReportOutcome outcome = ReportOutcome::Cancelled;
-    QString failure; // for MainPageFailed and Busy: the log line naming the file and the cause
+    QVector<ReportFailure> failures; // what could not be written, with the log lines
 };
 Q_DECLARE_METATYPE(ReportResult)
 
@@ -67,9 +68,8 @@ public:
     // ended goes to ended, when given.
     ReportClose finishAtClose(int waitMs, ReportResult *ended = nullptr);
 
-    // Waits of slow storage for the jobs to come (see ReportControl).
-    std::function<void(const QString &place)> beforeWrite;
-    std::function<void(const QString &place)> beforeRename;
+    // The hooks of the jobs to come (htmlreport_p.h).
+    ReportHooks &hooks();
 
 signals:
     // A job ended; delivered queued in the runner's thread.
@@ -80,6 +80,21 @@ private:
     void takeResult(Job *ended);
     void release();
     std::shared_ptr<Job> job;
+    std::unique_ptr<ReportHooks> testHooks;
     QThreadPool *pool = nullptr;      // one thread
     QThreadPool *abandoned = nullptr; // the pool of a job left running at close
+};
+
+// Which failures of the report's jobs to log: each kind once per spell, the spell of a kind
+// ending with a report written without it. A lasting failure (a read-only folder, a copy that
+// always holds the lock) would otherwise log at every cycle, and one kind in a spell must not
+// keep another quiet.
+class ReportFailureLog
+{
+public:
+    // The lines to log for a job that ended so.
+    QStringList take(ReportOutcome outcome, const QVector<ReportFailure> &failures);
+
+private:
+    unsigned inSpell = 0; // a bit per ReportFailureKind
 };

@@ -134,7 +134,7 @@ public:
     ReportOptions reportOptions();
     ReportInput reportInput();
     void reportFinished(const ReportResult &result);
-    void noteReportOutcome(ReportOutcome outcome, const QString &failure);
+    void noteReportOutcome(const ReportResult &result);
     void finishReportAtClose();
     ReportRunner *reportRunner = nullptr;
     quint64 treeGeneration = 0;

@@ -8,18 +8,11 @@
 #include "mainu_p.h"
 #include "mainu_views.h"
 #include "reportjob.h"
+#include "reporttexts.h"
 #include "ui_mainu.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-
-namespace {
-const char *const reportCancelledText =
-    "Отчёт HTML не был записан за 10 секунд и был прерван, прежний отчёт оставлен.";
-const char *const reportBurstStoppedText =
-    "Замена страниц отчёта HTML не завершилась за 10 секунд и была прервана.";
-const char *const reportAbandonedText = "Поток записи отчёта HTML не ответил и был оставлен.";
-} // namespace
 
 ReportOptions Mainu::reportOptions()
 {
@@ -69,7 +62,7 @@ void Mainu::writeHtml()
 
 void Mainu::reportFinished(const ReportResult &result)
 {
-    noteReportOutcome(result.outcome, result.failure);
+    noteReportOutcome(result);
     if (d->closing || !started || !mainSettings.crhtml || !thread || thread->busy)
         return;
     if (sameReportInput(result.input, reportInput())) {
@@ -79,6 +72,7 @@ void Mainu::reportFinished(const ReportResult &result)
             return;
         case ReportOutcome::MainPageFailed:
         case ReportOutcome::Busy:
+        case ReportOutcome::LockFailed:
             // Stays stale: the next refresh or option change tries again. Trying again at once
             // would loop while the failure lasts.
             return;
@@ -92,20 +86,11 @@ void Mainu::reportFinished(const ReportResult &result)
     writeHtml();
 }
 
-// A report that could not be written is logged once, and again only after a report was
-// written in between: a lasting failure (a read-only folder) would log at every cycle.
-void Mainu::noteReportOutcome(ReportOutcome outcome, const QString &failure)
+// What a report could not write is logged once per spell of each kind of failure.
+void Mainu::noteReportOutcome(const ReportResult &result)
 {
-    if (outcome == ReportOutcome::Written) {
-        d->reportFailureLogged = false;
-        return;
-    }
-    if (outcome != ReportOutcome::MainPageFailed && outcome != ReportOutcome::Busy)
-        return;
-    if (d->reportFailureLogged || failure.isEmpty())
-        return;
-    d->reportFailureLogged = true;
-    logg(failure, 'w');
+    for (const QString &line : d->reportFailures.take(result.outcome, result.failures))
+        logg(line, 'w');
 }
 
 void Mainu::finishReportAtClose()
@@ -115,24 +100,24 @@ void Mainu::finishReportAtClose()
     // A job that ended before the close has its result posted: it is taken as during the run
     // (a failure is logged), and with the close begun it starts no follow-up.
     QCoreApplication::sendPostedEvents(reportRunner, QEvent::MetaCall);
-    const char *warning = nullptr;
+    QString warning;
     ReportResult ended;
     switch (reportRunner->finishAtClose(d->reportCloseWaitMs, &ended)) {
     case ReportClose::Cancelled:
-        warning = reportCancelledText;
+        warning = reportCancelledAtCloseText();
         break;
     case ReportClose::BurstStopped:
-        warning = reportBurstStoppedText;
+        warning = reportBurstStoppedAtCloseText();
         break;
     case ReportClose::Abandoned:
-        warning = reportAbandonedText;
+        warning = reportAbandonedAtCloseText();
         break;
     case ReportClose::Idle:
     case ReportClose::Finished:
         break;
     }
     // A job that failed while the close waited for it is told as one that failed before.
-    noteReportOutcome(ended.outcome, ended.failure);
-    if (warning)
-        logg(QString::fromUtf8(warning), 'w');
+    noteReportOutcome(ended);
+    if (!warning.isEmpty())
+        logg(warning, 'w');
 }

@@ -521,7 +521,7 @@ void tst_htmlreport::channelPageCannotBeWritten()
     QCOMPARE(main.count("<a href"), 2);
     QVERIFY(readPage(dir.filePath("rep2.htm")).contains("OBN&nbsp;: LHZ&nbsp;: 10 ("));
     // The page's temporary file could not be renamed over the directory: it is gone too.
-    QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm", "rep1.htm", "rep2.htm"}));
+    QCOMPARE(files(), (QStringList{"rep.htm", "rep.htm.lock", "rep0.htm", "rep1.htm", "rep2.htm"}));
     QVERIFY(QFileInfo(dir.filePath("rep1.htm")).isDir());
 }
 
@@ -532,7 +532,7 @@ void tst_htmlreport::mainPageCannotBeRenamed()
     QVERIFY(QDir(dir.path()).mkdir("rep.htm"));
     QVERIFY(!writeReport(smallFixture(), false, QString(), options));
     QVERIFY(!writeReport(smallFixture(), true, "error", options));
-    QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm", "rep1.htm", "rep2.htm"}));
+    QCOMPARE(files(), (QStringList{"rep.htm", "rep.htm.lock", "rep0.htm", "rep1.htm", "rep2.htm"}));
     QVERIFY(QFileInfo(mainFile()).isDir());
 }
 
@@ -575,14 +575,14 @@ void tst_htmlreport::pagesThatCannotBeWrittenWhole()
         main.contains("<td>10</td>\n<td><a href=\"rep1.htm\">в FILELIST нет данных за период</a></td>\n"));
     QVERIFY(readPage(dir.filePath("rep0.htm")).contains("ARU&nbsp;: HHE&nbsp;: NULL ("));
     QCOMPARE(readPage(dir.filePath("rep2.htm")), QString("old page"));
-    QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm", "rep1.htm", "rep2.htm"}));
+    QCOMPARE(files(), (QStringList{"rep.htm", "rep.htm.lock", "rep0.htm", "rep1.htm", "rep2.htm"}));
 
     // Below the size of the main page itself: it is not put in place, the old one stays.
     QVERIFY(writeFileBytes(mainFile(), "old page"));
     QVERIFY(!limited(512, false));
     QVERIFY(!limited(64, true));
     QCOMPARE(readPage(mainFile()), QString("old page"));
-    QCOMPARE(files(), (QStringList{"rep.htm", "rep0.htm", "rep1.htm", "rep2.htm"}));
+    QCOMPARE(files(), (QStringList{"rep.htm", "rep.htm.lock", "rep0.htm", "rep1.htm", "rep2.htm"}));
 #endif
 }
 

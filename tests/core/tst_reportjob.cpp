@@ -2,9 +2,11 @@
 // renames (main page last), stopping before or during the burst, the removal of a dead process's
 // temporary files, a kill in the middle of the writing, and the runner's close bounds.
 #include "formatsettings.h"
-#include "htmlreport.h"
+#include "htmlreport_p.h"
 #include "programdir.h"
+#include "reportfiles.h"
 #include "reportjob.h"
+#include "reportsweep.h"
 #include "viewfixture.h"
 
 #include <QDir>
@@ -21,6 +23,10 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -74,6 +80,14 @@ QStringList temporaryFiles(const QString &folder)
     return QDir(folder).entryList({"*.tmp"}, QDir::Files | QDir::Hidden);
 }
 
+QStringList failureTexts(const ReportControl &control)
+{
+    QStringList texts;
+    for (const ReportFailure &failure : control.failures)
+        texts << failure.text;
+    return texts;
+}
+
 // A process id that no process has any more.
 qint64 deadPid()
 {
@@ -100,8 +114,10 @@ struct Trace
 int writeSlowly(const QString &folder)
 {
     ReportControl control;
+    ReportHooks hooks;
+    control.hooks = &hooks;
     int pages = 0;
-    control.beforeWrite = [&](const QString &) {
+    hooks.beforeWrite = [&](const QString &) {
         if (++pages == 6) {
             std::puts("writing");
             std::fflush(stdout);
@@ -109,7 +125,7 @@ int writeSlowly(const QString &folder)
         QThread::msleep(50);
     };
     writeReportPages(channels(40, "K"), false, QString(), baseOptions(folder), &control);
-    return 0;
+    return control.failures.isEmpty() ? 0 : 1;
 }
 
 // Starts this test program as another process that writes a report into folder slowly; true once
@@ -137,7 +153,7 @@ class tst_reportjob : public QObject
     {
         QVERIFY(writeReport(channels(12, "O"), false, QString(), options));
         oldReport = folderFiles(folder);
-        QCOMPARE(oldReport.size(), 13);
+        QCOMPARE(oldReport.size(), 14); // the pages and the lock file, which stays
     }
 
 private slots:
@@ -155,6 +171,12 @@ private slots:
     void mainPageRenameRetried();
     void staleTemporaryFiles_data();
     void staleTemporaryFiles();
+    void namesOfTheReport_data();
+    void namesOfTheReport();
+    void temporaryNamesFitTheFileSystem_data();
+    void temporaryNamesFitTheFileSystem();
+    void countsPast31Bits();
+    void anotherReportKeepsItsPages();
     void runningJobKeepsItsFiles();
     void killDuringPageWriting();
     void writersTakeTurns();
@@ -163,6 +185,11 @@ private slots:
     void runnerTakesOneJobAtATime();
     void runnerAtClose_data();
     void runnerAtClose();
+    void abandonedPoolFreedOnceItsJobEnds();
+    void lockFileThatCannotBeOpened_data();
+    void lockFileThatCannotBeOpened();
+    void channelPagesNotWrittenAreSaid();
+    void channelPageRenameRetried();
 };
 
 void tst_reportjob::initTestCase()
@@ -245,12 +272,13 @@ void tst_reportjob::allPagesWrittenBeforeTheBurst()
     Trace trace;
     bool oldWholeAtBurst = false;
     ReportControl control;
-    control.beforeWrite = [&](const QString &place) { trace.add("write", place); };
-    control.beforeRename = [&](const QString &place) {
+    ReportHooks hooks;
+    control.hooks = &hooks;
+    hooks.beforeWrite = [&](const QString &place) { trace.add("write", place); };
+    hooks.beforeRename = [&](const QString &place) {
         if (trace.events.last().startsWith("write"))
-            // The old pages, the temporary files and the writer's lock file.
-            oldWholeAtBurst = folderFiles(folder).size() == 13 + 11 + 1
-                              && QFile::exists(folder + "/rep.htm.lock")
+            // The old pages and lock file, and the temporary files.
+            oldWholeAtBurst = folderFiles(folder).size() == 14 + 11 && QFile::exists(folder + "/rep.htm.lock")
                               && readFileBytes(options.htmlFile) == oldReport.value("rep.htm");
         trace.add("rename", place);
     };
@@ -266,7 +294,7 @@ void tst_reportjob::allPagesWrittenBeforeTheBurst()
     QCOMPARE(trace.events, expected);
     QVERIFY(oldWholeAtBurst);
     QVERIFY(temporaryFiles(folder).isEmpty());
-    QVERIFY(!QFile::exists(folder + "/rep.htm.lock"));
+    QCOMPARE(readFileBytes(folder + "/rep.htm.lock"), QByteArray());
     QVERIFY(readPage(options.htmlFile).contains("<td><b>N109&nbsp;:</td>"));
     // Pages of the old report beyond the new ones stay, as designed.
     QCOMPARE(readFileBytes(folder + "/rep11.htm"), oldReport.value("rep11.htm"));
@@ -292,12 +320,14 @@ void tst_reportjob::cancelledBeforeTheBurst()
     QFETCH(QString, at);
     writeOldReport();
     ReportControl control;
+    ReportHooks hooks;
+    control.hooks = &hooks;
     int renames = 0;
-    control.beforeWrite = [&](const QString &place) {
+    hooks.beforeWrite = [&](const QString &place) {
         if (QFileInfo(place).fileName() == at)
             control.cancelled = true;
     };
-    control.beforeRename = [&](const QString &) { ++renames; };
+    hooks.beforeRename = [&](const QString &) { ++renames; };
     QCOMPARE(writeReportPages(channels(10, "N"), dbError, "failed", options, &control),
              ReportOutcome::Cancelled);
     QCOMPARE(renames, 0);
@@ -310,8 +340,10 @@ void tst_reportjob::burstStopped()
     // old, and the temporary files of the rest are gone.
     writeOldReport();
     ReportControl control;
+    ReportHooks hooks;
+    control.hooks = &hooks;
     int renames = 0;
-    control.beforeRename = [&](const QString &) {
+    hooks.beforeRename = [&](const QString &) {
         if (++renames == 3)
             control.burstStopped = true;
     };
@@ -345,8 +377,16 @@ void tst_reportjob::renameFailureInTheBurst()
     QVERIFY(QDir(folder).mkdir(blockedName));
     options.mainColumns = 1;
     ReportControl control;
+    ReportHooks hooks;
+    control.hooks = &hooks;
     QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options, &control), ReportOutcome::Written);
-    QVERIFY(control.failure.isEmpty());
+    // Said, with the page and the cause.
+    QCOMPARE(control.failures.size(), 1);
+    QCOMPARE(int(control.failures.at(0).kind), int(ReportFailureKind::ChannelPages));
+    const QString said = "Отчёт HTML: не записаны страницы каналов: 1 из 6; первая: "
+                         + QDir::toNativeSeparators(folder + "/" + blockedName) + ": ";
+    QVERIFY2(control.failures.at(0).text.startsWith(said) && control.failures.at(0).text.size() > said.size(),
+             qPrintable(control.failures.at(0).text));
     const QString main = readPage(options.htmlFile);
     QCOMPARE(main.count("<a href"), 5);
     for (int n = 0; n < 6; ++n) {
@@ -390,8 +430,10 @@ void tst_reportjob::mainPageRenameRetried()
     QFETCH(int, attempts);
     writeOldReport();
     ReportControl control;
+    ReportHooks hooks;
+    control.hooks = &hooks;
     int tried = 0;
-    control.beforeRename = [&](const QString &place) {
+    hooks.beforeRename = [&](const QString &place) {
         if (place != options.htmlFile)
             return;
         ++tried;
@@ -408,7 +450,7 @@ void tst_reportjob::mainPageRenameRetried()
     QCOMPARE(tried, attempts);
     QVERIFY(temporaryFiles(folder).isEmpty());
     if (outcome == int(ReportOutcome::Written)) {
-        QVERIFY(control.failure.isEmpty());
+        QVERIFY(control.failures.isEmpty());
         const QString main = readPage(options.htmlFile);
         QCOMPARE(main.count("<a href"), 10);
         QVERIFY(main.contains("<td><b>N109&nbsp;:</td>"));
@@ -416,62 +458,210 @@ void tst_reportjob::mainPageRenameRetried()
     }
     QVERIFY(QFileInfo(options.htmlFile).isDir());
     if (outcome == int(ReportOutcome::MainPageFailed)) {
-        QVERIFY2(control.failure.startsWith(
-                     "Отчёт HTML не записан: " + QDir::toNativeSeparators(options.htmlFile) + ": "),
-                 qPrintable(control.failure));
-        QVERIFY(control.failure.size() > QString("Отчёт HTML не записан: " + options.htmlFile + ": ").size());
+        QCOMPARE(control.failures.size(), 1);
+        const QString failure = control.failures.at(0).text;
+        QVERIFY2(
+            failure.startsWith("Отчёт HTML не записан: " + QDir::toNativeSeparators(options.htmlFile) + ": "),
+            qPrintable(failure));
+        QVERIFY(failure.size() > QString("Отчёт HTML не записан: " + options.htmlFile + ": ").size());
     }
     QCOMPARE(readFileBytes(folder + "/aside"), oldReport.value("rep.htm"));
 }
 
 void tst_reportjob::staleTemporaryFiles_data()
 {
-    QTest::addColumn<QString>("pattern"); // %1 stands for the process id
-    QTest::addColumn<QString>("writer");  // "dead", "live" (another process) or "self" (a job ended)
+    QTest::addColumn<QString>("pattern"); // %1 stands for the machine, %2 for the process id
+    QTest::addColumn<QString>("writer");  // "dead" (another process), "self" (this one's id, not made
+                                          // by it) or "left" (made by this process, left behind)
+    QTest::addColumn<QString>("machine"); // "this" or "other"
+    QTest::addColumn<bool>("turnHeld");
+    QTest::addColumn<int>("ageMinutes"); // since it was last written
     QTest::addColumn<bool>("removed");
     // clang-format off
-    QTest::newRow("main page, dead process") << "rep.htm.%1-3.tmp" << "dead" << true;
-    QTest::newRow("channel page, dead process") << "rep17.htm.%1-12.tmp" << "dead" << true;
-    // A live process holds no turn of this report: its id was reused, or is of another pid namespace.
-    QTest::newRow("main page, live process") << "rep.htm.%1-3.tmp" << "live" << true;
-    QTest::newRow("channel page, live process") << "rep17.htm.%1-12.tmp" << "live" << true;
-    QTest::newRow("main page, this process") << "rep.htm.%1-3.tmp" << "self" << true;
-    QTest::newRow("channel page, this process") << "rep17.htm.%1-12.tmp" << "self" << true;
-    QTest::newRow("another report's page") << "other.htm.%1-3.tmp" << "dead" << false;
-    QTest::newRow("not a page") << "rep17.txt.%1-3.tmp" << "dead" << false;
-    QTest::newRow("not the pattern") << "rep.htm.%1.tmp" << "dead" << false;
+    QTest::newRow("main page, this machine, turn held") << "rep.htm.%1-%2-3.tmp" << "dead" << "this" << true << 0 << true;
+    QTest::newRow("channel page, this machine, turn held") << "rep17.htm.%1-%2-12.tmp" << "dead" << "this" << true << 0 << true;
+    // Without the turn nothing vouches that its writer has ended.
+    QTest::newRow("this machine, no turn") << "rep17.htm.%1-%2-12.tmp" << "dead" << "this" << false << 50 << false;
+    QTest::newRow("this machine, no turn, untouched an hour") << "rep17.htm.%1-%2-12.tmp" << "dead" << "this" << false << 61 << true;
+    // The lock of another machine may be its own (NFS with local locks): only an hour vouches.
+    QTest::newRow("another machine, turn held") << "rep.htm.%1-%2-3.tmp" << "dead" << "other" << true << 50 << false;
+    QTest::newRow("another machine, untouched an hour") << "rep.htm.%1-%2-3.tmp" << "dead" << "other" << true << 61 << true;
+    // This process's id in another pid namespace: not this process's own.
+    QTest::newRow("this process's id, not its own, no turn") << "rep.htm.%1-%2-3.tmp" << "self" << "this" << false << 0 << false;
+    QTest::newRow("this process's id, not its own, turn held") << "rep.htm.%1-%2-3.tmp" << "self" << "this" << true << 0 << true;
+    QTest::newRow("this process's own, left behind, no turn") << "rep.htm.%1-%2-3.tmp" << "left" << "this" << false << 0 << true;
+    // Names of an older version name no machine.
+    QTest::newRow("no machine, turn held") << "rep.htm.%2-3.tmp" << "dead" << "this" << true << 0 << false;
+    QTest::newRow("no machine, untouched an hour") << "rep.htm.%2-3.tmp" << "dead" << "this" << true << 61 << true;
+    // Another report's, however long untouched.
+    QTest::newRow("another report beginning with the base") << "repx.htm.%1-%2-3.tmp" << "dead" << "this" << true << 120 << false;
+    QTest::newRow("another report, digits and more") << "rep17a.htm.%1-%2-3.tmp" << "dead" << "this" << true << 120 << false;
+    QTest::newRow("another report's main page") << "rep.html.%1-%2-3.tmp" << "dead" << "this" << true << 120 << false;
+    QTest::newRow("not a page") << "rep17.txt.%1-%2-3.tmp" << "dead" << "this" << true << 120 << false;
+    QTest::newRow("not the pattern") << "rep.htm.%2.tmp" << "dead" << "this" << true << 120 << false;
     // clang-format on
 }
 
 void tst_reportjob::staleTemporaryFiles()
 {
-    // When a report starts, holding its turn, the temporary files of its own pattern that no
-    // running writer owns go: those of another process, whether it runs or not (no other writer of
-    // the report runs meanwhile), and this process's own of a job that has ended (left where their
-    // removal failed). Every other file stays.
+    // The sweep at a report's start removes a temporary file of the report only when its writer
+    // has surely ended: this process's own left behind; with the turn held, one of another
+    // process of this machine; any other one once nothing has written it for an hour.
     QFETCH(QString, pattern);
     QFETCH(QString, writer);
+    QFETCH(QString, machine);
+    QFETCH(bool, turnHeld);
+    QFETCH(int, ageMinutes);
     QFETCH(bool, removed);
-    QProcess live;
-    qint64 pid = QCoreApplication::applicationPid();
-    if (writer == "dead") {
-        pid = deadPid();
-        QVERIFY(!processRuns(pid));
-    } else if (writer == "live") {
-        live.start("sleep", {"30"});
-        QVERIFY(live.waitForStarted());
-        pid = live.processId();
-        QVERIFY(processRuns(pid));
+    const qint64 pid = writer == "dead" ? deadPid() : QCoreApplication::applicationPid();
+    const QString host = machine == "this" ? ReportFiles::thisMachine() : QStringLiteral("0badf00d");
+    QVERIFY(host != QStringLiteral("0badf00d") || machine == "other");
+    const QString name = QString(pattern).replace("%1", host).replace("%2", QString::number(pid));
+    const QString path = folder + "/" + name;
+    QVERIFY(writeFileBytes(path, "half a page"));
+    const ReportFiles files(options.htmlFile, options.htmlBase);
+    if (writer == "left") {
+        OwnTemporaryFiles::add(files.folder() + "/" + name);
+        OwnTemporaryFiles::leave(files.folder() + "/" + name);
     }
-    const QString name = pattern.arg(pid);
-    QVERIFY(writeFileBytes(folder + "/" + name, "half a page"));
-    QVERIFY(writeReport(channels(2, "N"), false, QString(), options));
-    QCOMPARE(QFile::exists(folder + "/" + name), !removed);
-    QCOMPARE(folderFiles(folder).size(), removed ? 3 : 4);
-    if (writer == "live") {
-        live.kill();
-        live.waitForFinished();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(now.addSecs(-60 * ageMinutes), QFileDevice::FileModificationTime));
+    file.close();
+    QCOMPARE(sweepTemporaryFiles(files, turnHeld, now), removed ? 1 : 0);
+    QCOMPARE(QFile::exists(path), !removed);
+    if (turnHeld) {
+        // A report holding its turn sweeps alike, and leaves the file or writes beside it.
+        QVERIFY(writeFileBytes(path, "half a page"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(now.addSecs(-60 * ageMinutes), QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(writeReport(channels(2, "N"), false, QString(), options));
+        QCOMPARE(QFile::exists(path), !removed);
+        QCOMPARE(folderFiles(folder).size(), removed ? 4 : 5);
     }
+}
+
+void tst_reportjob::namesOfTheReport_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    const QString m = ReportFiles::thisMachine();
+    // clang-format off
+    QTest::newRow("main page") << "rep.htm" << int(ReportFiles::MainPage);
+    QTest::newRow("channel page") << "rep0.htm" << int(ReportFiles::ChannelPage);
+    QTest::newRow("channel page 1234") << "rep1234.htm" << int(ReportFiles::ChannelPage);
+    QTest::newRow("lock file") << "rep.htm.lock" << int(ReportFiles::LockFile);
+    QTest::newRow("main page's temporary") << "rep.htm." + m + "-12-3.tmp" << int(ReportFiles::Temporary);
+    QTest::newRow("channel page's temporary") << "rep5.htm." + m + "-12-3.tmp" << int(ReportFiles::Temporary);
+    QTest::newRow("an older temporary") << "rep5.htm.12-3.tmp" << int(ReportFiles::Temporary);
+    QTest::newRow("base alone") << "rep.htm.htm" << int(ReportFiles::Foreign);
+    QTest::newRow("base and no number") << "rep.htm" "l" << int(ReportFiles::Foreign);
+    QTest::newRow("another report that begins with the base") << "report.htm" << int(ReportFiles::Foreign);
+    QTest::newRow("its channel page") << "report7.htm" << int(ReportFiles::Foreign);
+    QTest::newRow("its temporary") << "repx.htm." + m + "-12-3.tmp" << int(ReportFiles::Foreign);
+    QTest::newRow("digits and a letter") << "rep1a.htm" << int(ReportFiles::Foreign);
+    QTest::newRow("a shorter report") << "re.htm" << int(ReportFiles::Foreign);
+    QTest::newRow("another lock") << "rep0.htm.lock" << int(ReportFiles::Foreign);
+    QTest::newRow("temporary of the lock") << "rep.htm.lock." + m + "-12-3.tmp" << int(ReportFiles::Foreign);
+    // clang-format on
+}
+
+void tst_reportjob::namesOfTheReport()
+{
+    // A name belongs to the report only when it is exactly its main page, its base, digits and
+    // ".htm", one of those with a temporary suffix, or its lock file.
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    const ReportFiles files(folder + "/rep.htm", folder + "/rep");
+    QCOMPARE(int(files.classify(name).kind), kind);
+}
+
+void tst_reportjob::temporaryNamesFitTheFileSystem_data()
+{
+    QTest::addColumn<int>("length"); // of the main page's name
+    QTest::newRow("short") << 7;
+    QTest::newRow("room for no suffix") << 246;
+    QTest::newRow("at the limit") << 255;
+    QTest::newRow("at the limit, Cyrillic") << -250;
+}
+
+void tst_reportjob::temporaryNamesFitTheFileSystem()
+{
+    // A report whose page names fit the file system gets temporary names that fit, and that the
+    // sweep knows as its own: every page is written and linked, none is left behind.
+    QFETCH(int, length);
+    const bool cyrillic = length < 0;
+    length = qAbs(length);
+    // Page 10 has two characters more than the main page: its name fits too.
+    QString base = cyrillic ? QString(length / 2 - 5, QChar(0x0416)) + "r" : QString(length - 6, 'r');
+    if (cyrillic)
+        base += "rrr";
+    options.htmlFile = folder + "/" + base + ".htm";
+    options.htmlBase = folder + "/" + base;
+    options.mainColumns = 1;
+    const ReportFiles files(options.htmlFile, options.htmlBase);
+    QVERIFY(ReportFiles::nameLength(QFileInfo(files.channelPage(10)).fileName()) <= ReportFiles::nameLimit());
+    for (int number : {-1, 0, 10}) {
+        const QString name = QFileInfo(files.temporaryFile(number, 18446744073709551615ull)).fileName();
+        QVERIFY2(ReportFiles::nameLength(name) <= ReportFiles::nameLimit(), qPrintable(name));
+        QCOMPARE(int(files.classify(name).kind), int(ReportFiles::Temporary));
+        QCOMPARE(files.classify(name).machine, ReportFiles::thisMachine());
+    }
+    ReportControl control;
+    QCOMPARE(writeReportPages(channels(11, "N"), false, QString(), options, &control),
+             ReportOutcome::Written);
+    QVERIFY(control.failures.isEmpty());
+    QCOMPARE(readPage(options.htmlFile).count("<a href"), 11);
+    QVERIFY(readPage(files.channelPage(10)).contains("N110&nbsp;: BHZ"));
+    QVERIFY(temporaryFiles(folder).isEmpty());
+}
+
+void tst_reportjob::countsPast31Bits()
+{
+    // The temporary names' count goes on past 2^31 into names the sweep still knows.
+    setNextTemporaryCount(quint64(1) << 31);
+    QStringList seen;
+    ReportControl control;
+    ReportHooks hooks;
+    control.hooks = &hooks;
+    hooks.beforeRename = [&](const QString &) {
+        if (seen.isEmpty())
+            seen = temporaryFiles(folder);
+    };
+    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QCOMPARE(seen.size(), 4);
+    const ReportFiles files(options.htmlFile, options.htmlBase);
+    for (const QString &name : seen) {
+        QVERIFY2(name.contains(QRegularExpression("-214748364[89]\\.tmp$|-214748365[01]\\.tmp$")),
+                 qPrintable(name));
+        QCOMPARE(int(files.classify(name).kind), int(ReportFiles::Temporary));
+    }
+    QVERIFY(temporaryFiles(folder).isEmpty());
+}
+
+void tst_reportjob::anotherReportKeepsItsPages()
+{
+    // Another process writes "rep.htm" (slowly) while this one writes "re.htm" and "repx.htm" into
+    // the same folder, each report with its own lock: neither sweep touches the other's
+    // temporary files, and the other's report is whole with every link.
+    QProcess child;
+    QVERIFY(startSlowWriter(child, folder));
+    const QStringList childFiles = temporaryFiles(folder);
+    QVERIFY(childFiles.size() >= 6);
+    for (const char *other : {"re", "repx"}) {
+        ReportOptions o = options;
+        o.htmlFile = folder + "/" + other + ".htm";
+        o.htmlBase = folder + "/" + other;
+        QVERIFY(writeReport(channels(3, "P"), false, QString(), o));
+    }
+    for (const QString &name : childFiles)
+        QVERIFY2(QFile::exists(folder + "/" + name), qPrintable(name));
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(readPage(options.htmlFile).count("<a href"), 40);
+    QVERIFY(temporaryFiles(folder).isEmpty());
 }
 
 void tst_reportjob::runningJobKeepsItsFiles()
@@ -481,7 +671,7 @@ void tst_reportjob::runningJobKeepsItsFiles()
     ReportRunner runner;
     std::atomic<bool> release{false};
     std::atomic<int> pages{0};
-    runner.beforeWrite = [&](const QString &) {
+    runner.hooks().beforeWrite = [&](const QString &) {
         if (++pages == 4)
             while (!release)
                 QThread::msleep(1);
@@ -513,23 +703,30 @@ void tst_reportjob::killDuringPageWriting()
     QProcess child;
     QVERIFY(startSlowWriter(child, folder));
     const qint64 pid = child.processId();
+    ReportControl control;
+    ReportHooks hooks;
+    control.hooks = &hooks;
+    hooks.lockWaitMs = 0;
+    // The child holds the lock while it writes.
+    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control), ReportOutcome::Busy);
+    control.failures.clear();
     ::kill(pid_t(pid), SIGKILL);
     QVERIFY(child.waitForFinished(20000));
     const QStringList left = temporaryFiles(folder);
     QVERIFY2(left.size() >= 6, qPrintable(left.join(' ')));
     for (const QString &name : left)
-        QVERIFY2(name.contains(QStringLiteral(".%1-").arg(pid)), qPrintable(name));
+        QVERIFY2(name.contains(QStringLiteral(".%1-%2-").arg(ReportFiles::thisMachine()).arg(pid)),
+                 qPrintable(name));
     Files now = folderFiles(folder);
     for (const QString &name : left)
         now.remove(name);
-    QCOMPARE(now.take("rep.htm.lock"), QByteArray());
+    QVERIFY(now.contains("rep.htm.lock"));
     QCOMPARE(now, oldReport);
 
-    ReportControl control;
-    control.lockWaitMs = 0;
     QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QVERIFY(control.failures.isEmpty());
     QVERIFY(temporaryFiles(folder).isEmpty());
-    QVERIFY(!QFile::exists(folder + "/rep.htm.lock"));
+    QCOMPARE(readFileBytes(folder + "/rep.htm.lock"), QByteArray());
 }
 
 void tst_reportjob::writersTakeTurns()
@@ -540,9 +737,11 @@ void tst_reportjob::writersTakeTurns()
     QProcess child;
     QVERIFY(startSlowWriter(child, folder));
     ReportControl control;
-    control.lockWaitMs = 20000;
+    ReportHooks hooks;
+    control.hooks = &hooks;
+    hooks.lockWaitMs = 20000;
     QString mainAtFirstWrite;
-    control.beforeWrite = [&](const QString &) {
+    hooks.beforeWrite = [&](const QString &) {
         if (mainAtFirstWrite.isNull())
             mainAtFirstWrite = readPage(options.htmlFile);
     };
@@ -554,7 +753,7 @@ void tst_reportjob::writersTakeTurns()
     QVERIFY(main.contains("<td><b>P102&nbsp;:</td>") && !main.contains("K1"));
     QVERIFY(readPage(folder + "/rep39.htm").contains(QRegularExpression("K1[0-9][0-9]&nbsp;: BHZ")));
     QVERIFY(temporaryFiles(folder).isEmpty());
-    QVERIFY(!QFile::exists(folder + "/rep.htm.lock"));
+    QVERIFY(QFile::exists(folder + "/rep.htm.lock"));
 }
 
 void tst_reportjob::busyWhileAnotherWrites_data()
@@ -574,13 +773,16 @@ void tst_reportjob::busyWhileAnotherWrites()
     writeOldReport();
     QProcess child;
     QVERIFY(startSlowWriter(child, folder));
-    const QString foreign = QStringLiteral("rep7.htm.%1-5.tmp").arg(deadPid());
+    const QString foreign =
+        QStringLiteral("rep7.htm.%1-%2-5.tmp").arg(ReportFiles::thisMachine()).arg(deadPid());
     QVERIFY(writeFileBytes(folder + "/" + foreign, "a page of the other"));
     const QStringList childFiles = temporaryFiles(folder);
     ReportControl control;
-    control.lockWaitMs = cancel ? 20000 : 300;
+    ReportHooks hooks;
+    control.hooks = &hooks;
+    hooks.lockWaitMs = cancel ? 20000 : 300;
     int writes = 0;
-    control.beforeWrite = [&](const QString &) { ++writes; };
+    hooks.beforeWrite = [&](const QString &) { ++writes; };
     std::thread canceller;
     if (cancel)
         canceller = std::thread([&control] {
@@ -593,11 +795,11 @@ void tst_reportjob::busyWhileAnotherWrites()
     QCOMPARE(int(outcome), int(cancel ? ReportOutcome::Cancelled : ReportOutcome::Busy));
     QCOMPARE(writes, 0);
     if (cancel)
-        QVERIFY(control.failure.isEmpty());
+        QVERIFY(control.failures.isEmpty());
     else
-        QCOMPARE(control.failure,
-                 "Отчёт HTML не записан: " + QDir::toNativeSeparators(folder + "/rep.htm.lock")
-                     + ": этот отчёт пишет другая копия программы");
+        QCOMPARE(failureTexts(control),
+                 QStringList("Отчёт HTML не записан: " + QDir::toNativeSeparators(folder + "/rep.htm.lock")
+                             + ": этот отчёт пишет другая копия программы"));
     for (const QString &name : childFiles)
         QVERIFY2(QFile::exists(folder + "/" + name), qPrintable(name));
     QCOMPARE(readFileBytes(options.htmlFile), oldReport.value("rep.htm"));
@@ -617,7 +819,7 @@ void tst_reportjob::runnerTakesOneJobAtATime()
     ReportRunner runner;
     std::atomic<bool> release{false};
     QThread *writer = nullptr;
-    runner.beforeWrite = [&](const QString &) {
+    runner.hooks().beforeWrite = [&](const QString &) {
         writer = QThread::currentThread();
         while (!release)
             QThread::msleep(1);
@@ -651,7 +853,8 @@ void tst_reportjob::runnerAtClose_data()
     // clang-format off
     QTest::newRow("ends within the bound") << 2 << 0 << int(ReportClose::Finished) << true << 20;
     QTest::newRow("pages cannot be written in time") << 60 << 0 << int(ReportClose::Cancelled) << false << 20;
-    QTest::newRow("burst completes in the second bound") << 0 << 40 << int(ReportClose::Finished) << true << 20;
+    // Its renames held (-2) until the close has told the job to stop after the first bound.
+    QTest::newRow("burst completes in the second bound") << 0 << -2 << int(ReportClose::Finished) << true << 20;
     QTest::newRow("burst outlasts the second bound") << 0 << 10 << int(ReportClose::BurstStopped) << false << 150;
     // A rename that does not return (-1) until the close has given up on it.
     QTest::newRow("answers neither wait") << 0 << -1 << int(ReportClose::Abandoned) << false << 20;
@@ -673,11 +876,14 @@ void tst_reportjob::runnerAtClose()
     ReportRunner runner;
     std::atomic<bool> inBurst{false};
     std::atomic<bool> released{false};
-    runner.beforeWrite = [&](const QString &) { QThread::msleep(writeMs); };
-    runner.beforeRename = [&](const QString &) {
+    runner.hooks().beforeWrite = [&](const QString &) { QThread::msleep(writeMs); };
+    runner.hooks().beforeRename = [&](const QString &) {
         inBurst = true;
         if (renameMs >= 0)
             QThread::msleep(renameMs);
+        else if (renameMs == -2)
+            while (!currentReportControl()->cancelled)
+                QThread::msleep(1);
         else
             while (!released)
                 QThread::msleep(5);
@@ -704,6 +910,136 @@ void tst_reportjob::runnerAtClose()
     QVERIFY(temporaryFiles(folder).isEmpty());
     QCoreApplication::processEvents();
     QCOMPARE(ended.size(), 0);
+}
+
+void tst_reportjob::abandonedPoolFreedOnceItsJobEnds()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("counts the process's threads in /proc");
+#else
+    // A runner let go while its job answers nothing leaves that job its thread; once the job
+    // ends, the thread and its pool go.
+    const auto threads = [] {
+        return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    QTest::qWait(200); // the threads of the tests before have ended
+    const int before = threads();
+    auto *runner = new ReportRunner;
+    std::atomic<bool> release{false};
+    std::atomic<bool> writing{false};
+    runner->hooks().beforeWrite = [&](const QString &) {
+        writing = true;
+        while (!release)
+            QThread::msleep(2);
+    };
+    QVERIFY(runner->start(ReportInput{channels(3, "N"), false, QString(), options, 1}));
+    QTRY_VERIFY(writing);
+    QCOMPARE(int(runner->finishAtClose(50)), int(ReportClose::Abandoned));
+    delete runner;
+    QVERIFY(threads() > before);
+    release = true;
+    QTRY_COMPARE(threads(), before);
+    QVERIFY(temporaryFiles(folder).isEmpty());
+#endif
+}
+
+void tst_reportjob::lockFileThatCannotBeOpened_data()
+{
+    QTest::addColumn<QString>("standing");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a dangling symbolic link") << "dangling link";
+    QTest::newRow("a symbolic link to a file") << "link";
+}
+
+void tst_reportjob::lockFileThatCannotBeOpened()
+{
+    // A lock file stands but cannot be opened as one: the report is not written, and says so.
+    // A link at its place is not followed: nothing is made at its target.
+    QFETCH(QString, standing);
+    writeOldReport();
+    const QString lock = folder + "/rep.htm.lock";
+    const QString target = folder + "/target";
+    QVERIFY(QFile::remove(lock));
+    if (standing == "folder")
+        QVERIFY(QDir(folder).mkdir("rep.htm.lock"));
+    else if (standing == "dangling link")
+        QVERIFY(QFile::link(target, lock));
+    else
+        QVERIFY(writeFileBytes(target, "x") && QFile::link(target, lock));
+    const Files before = folderFiles(folder);
+    ReportControl control;
+    QCOMPARE(int(writeReportPages(channels(3, "N"), false, QString(), options, &control)),
+             int(ReportOutcome::LockFailed));
+    QCOMPARE(control.failures.size(), 1);
+    QCOMPARE(int(control.failures.at(0).kind), int(ReportFailureKind::Lock));
+    const QString said = "Отчёт HTML не записан: " + QDir::toNativeSeparators(lock) + ": ";
+    QVERIFY2(control.failures.at(0).text.startsWith(said) && control.failures.at(0).text.size() > said.size(),
+             qPrintable(control.failures.at(0).text));
+    QCOMPARE(folderFiles(folder), before);
+    QCOMPARE(QFileInfo::exists(target), standing == "link");
+    QFile::remove(lock);
+    QDir(folder).rmdir("rep.htm.lock");
+}
+
+void tst_reportjob::channelPagesNotWrittenAreSaid()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the file size limit of the process is a POSIX facility");
+#else
+    // Channel pages that cannot be written (a file size limit lets the large ones fail) cost their
+    // links, and the report says how many of how many, with the first and its cause.
+    QVector<StationEntry> st = channels(5, "N");
+    for (int n : {1, 3}) {
+        QVector<CheckEntry> &checks = st[n].locations[0].channels[0].checks;
+        for (int i = 0; i < 200; ++i)
+            checks << check(utc(2026, 12, 14, 0, 0, 0).addSecs(60 * i), 1);
+    }
+    options.mainColumns = 1;
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 4096;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ReportControl control;
+    const ReportOutcome outcome = writeReportPages(st, false, QString(), options, &control);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    QCOMPARE(int(outcome), int(ReportOutcome::Written));
+    QCOMPARE(readPage(options.htmlFile).count("<a href"), 3);
+    QCOMPARE(control.failures.size(), 1);
+    QCOMPARE(int(control.failures.at(0).kind), int(ReportFailureKind::ChannelPages));
+    // N101's page would have been page 1; it passed its number on.
+    const QString said = "Отчёт HTML: не записаны страницы каналов: 2 из 5; первая: "
+                         + QDir::toNativeSeparators(folder + "/rep1.htm") + ": ";
+    QVERIFY2(control.failures.at(0).text.startsWith(said) && control.failures.at(0).text.size() > said.size(),
+             qPrintable(control.failures.at(0).text));
+    QVERIFY(temporaryFiles(folder).isEmpty());
+#endif
+}
+
+void tst_reportjob::channelPageRenameRetried()
+{
+    // A channel page's rename refused for a while (a folder at its place, as a page a reader holds
+    // open on Windows) is tried again from the burst's budget, and keeps its link.
+    options.mainColumns = 1;
+    writeOldReport();
+    QVERIFY(QFile::remove(folder + "/rep2.htm"));
+    QVERIFY(QDir(folder).mkdir("rep2.htm"));
+    ReportControl control;
+    ReportHooks hooks;
+    control.hooks = &hooks;
+    int tried = 0;
+    hooks.beforeRename = [&](const QString &place) {
+        if (QFileInfo(place).fileName() == "rep2.htm" && ++tried == 3)
+            QVERIFY(QDir(folder).rmdir("rep2.htm"));
+    };
+    QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QCOMPARE(tried, 3);
+    QVERIFY(control.failures.isEmpty());
+    QCOMPARE(readPage(options.htmlFile).count("<a href"), 6);
+    QVERIFY(readPage(folder + "/rep2.htm").contains("N102&nbsp;: BHZ"));
+    QVERIFY(temporaryFiles(folder).isEmpty());
 }
 
 int main(int argc, char **argv)

@@ -5,7 +5,9 @@
 #include "mainfixture.h"
 #include "formatsettings.h"
 #include "mainu.h"
+#include "htmlreport_p.h"
 #include "mainu_p.h"
+#include "reportlock.h"
 #include "messagerecorder.h"
 #include "qbuttonframe.h"
 #include "tabpages.h"
@@ -167,6 +169,8 @@ private slots:
     void startUpKeepsTheReportUntilTheFirstRefreshEnds();
     void noJobStartsOnceTheCloseHasBegun();
     void closeLogsAReportThatFailed();
+    void closeLogsAJobThatFailsWhileItWaits();
+    void eachKindOfFailureHasItsSpell();
     void closeDuringLongPageWriting();
 };
 
@@ -197,8 +201,7 @@ void tst_viewswindow::init()
     QTRY_VERIFY_WITH_TIMEOUT(!w->thread->isRunning() && !w->thread->busy, 20000);
     release = true;
     QVERIFY(jobsEnded());
-    w->reportRunner->beforeWrite = nullptr;
-    w->reportRunner->beforeRename = nullptr;
+    w->reportRunner->hooks() = ReportHooks();
     // The report stays off while the widgets are set back, so that their handlers start no job.
     w->mainSettings.crhtml = false;
     w->ui->viewtype->setCurrentIndex(FullView);
@@ -669,7 +672,7 @@ void tst_viewswindow::reportWrittenWhileTheWindowAnswers()
     turns = 0;
     writerIsGuiThread = false;
     QThread *gui = QThread::currentThread();
-    w->reportRunner->beforeWrite = [this, gui](const QString &) {
+    w->reportRunner->hooks().beforeWrite = [this, gui](const QString &) {
         writerIsGuiThread = writerIsGuiThread || QThread::currentThread() == gui;
         const int seen = turns;
         QElapsedTimer t;
@@ -717,12 +720,12 @@ void tst_viewswindow::followUpOnNewInput()
     release = false;
     jobPages = 0;
     mainBeforeRename.clear();
-    w->reportRunner->beforeWrite = [this](const QString &) {
+    w->reportRunner->hooks().beforeWrite = [this](const QString &) {
         ++jobPages;
         while (!release)
             QThread::msleep(1);
     };
-    w->reportRunner->beforeRename = [this](const QString &place) {
+    w->reportRunner->hooks().beforeRename = [this](const QString &place) {
         if (place == mainFile())
             mainBeforeRename << readPage(mainFile()).left(300);
     };
@@ -960,7 +963,7 @@ void tst_viewswindow::noJobStartsOnceTheCloseHasBegun()
         old.insert(name, readFileBytes(dir.path(name)));
     QCOMPARE(old.size(), 11);
     jobPages = 0;
-    w->reportRunner->beforeWrite = [this](const QString &) { ++jobPages; };
+    w->reportRunner->hooks().beforeWrite = [this](const QString &) { ++jobPages; };
     loadResult(manyChannels("C", 50));
     QVERIFY(QMetaObject::invokeMethod(w, "dbthfin", Qt::QueuedConnection));
     delete w;
@@ -994,6 +997,83 @@ void tst_viewswindow::closeLogsAReportThatFailed()
     QVERIFY(reopen());
 }
 
+void tst_viewswindow::closeLogsAJobThatFailsWhileItWaits()
+{
+    // A job held in its main page's writing until the close has begun, then failing (a folder
+    // comes to stand where its main page goes) while the close waits for it: it is logged.
+    QVERIFY(cycle(fixture()));
+    QVERIFY(w->htmlOk);
+    const QString held = dir.path("held/rep.htm");
+    QDir(dir.path("held")).removeRecursively();
+    QVERIFY(QDir().mkpath(dir.path("held")));
+    w->setHtmlFile(held);
+    MainuPrivate *const state = w->d.get();
+    std::atomic<bool> closeSeen{false};
+    w->reportRunner->hooks().beforeWrite = [&, state](const QString &place) {
+        if (place != held)
+            return;
+        while (!state->closing)
+            QThread::msleep(1);
+        closeSeen = true;
+        QDir().mkpath(held + "/inside");
+    };
+    loadResult(fixture());
+    w->dbthfin();
+    QVERIFY(w->reportRunner->isRunning());
+    w->setHtmlFile(mainFile()); // the path the close saves
+    delete w;
+    w = nullptr;
+    QVERIFY(closeSeen);
+    QVERIFY(dir.readText("Perimonitor.log")
+                .contains("[w] Отчёт HTML не записан: " + QDir::toNativeSeparators(held) + ": "));
+    QDir(dir.path("held")).removeRecursively();
+    QVERIFY(reopen());
+}
+
+void tst_viewswindow::eachKindOfFailureHasItsSpell()
+{
+    // Another copy holds the report's lock at every refresh: that is said once. A failure of
+    // another kind meanwhile is said too, once; a report written ends both spells.
+    QVERIFY(cycle(fixture()));
+    QVERIFY(w->htmlOk);
+    w->reportRunner->hooks().lockWaitMs = 100;
+    const QString busy = "[w] Отчёт HTML не записан: " + QDir::toNativeSeparators(mainFile() + ".lock")
+                         + ": этот отчёт пишет другая копия программы";
+    const QString missing = dir.path("gone/rep.htm");
+    QDir(dir.path("gone")).removeRecursively();
+    const QString gone = "[w] Отчёт HTML не записан: " + QDir::toNativeSeparators(missing) + ": ";
+    const int busyBefore = logged(busy);
+    const int goneBefore = logged(gone);
+    {
+        ReportLock other;
+        QCOMPARE(int(other.take(mainFile() + ".lock", 0, [] { return false; })), int(ReportLock::Held));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(cycle(fixture()));
+        QCOMPARE(logged(busy), busyBefore + 1);
+        w->setHtmlFile(missing);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(cycle(fixture()));
+        QCOMPARE(logged(gone), goneBefore + 1);
+        w->setHtmlFile(mainFile());
+        QVERIFY(cycle(fixture()));
+        QCOMPARE(logged(busy), busyBefore + 1);
+        QVERIFY(!w->htmlOk);
+    }
+    QVERIFY(cycle(fixture()));
+    QVERIFY(w->htmlOk);
+    {
+        ReportLock other;
+        QCOMPARE(int(other.take(mainFile() + ".lock", 0, [] { return false; })), int(ReportLock::Held));
+        QVERIFY(cycle(fixture()));
+        QCOMPARE(logged(busy), busyBefore + 2);
+    }
+    w->setHtmlFile(missing);
+    QVERIFY(cycle(fixture()));
+    QCOMPARE(logged(gone), goneBefore + 2);
+    w->setHtmlFile(mainFile());
+    w->reportRunner->hooks().lockWaitMs = 5000;
+}
+
 void tst_viewswindow::closeDuringLongPageWriting()
 {
     // Closing while a job's pages cannot be written within the bound: the close waits the bound,
@@ -1010,7 +1090,7 @@ void tst_viewswindow::closeDuringLongPageWriting()
 
     const int bound = 500;
     w->d->reportCloseWaitMs = bound;
-    w->reportRunner->beforeWrite = [](const QString &) { QThread::msleep(30); }; // 200 pages: 6 s
+    w->reportRunner->hooks().beforeWrite = [](const QString &) { QThread::msleep(30); }; // 200 pages: 6 s
     loadResult(manyChannels("N", 200));
     w->dbthfin();
     QVERIFY(w->reportRunner->isRunning());

@@ -1,0 +1,173 @@
+#include "reportfiles.h"
+
+#include "formatsettings.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+#ifndef Q_OS_WIN
+#include <climits>
+#endif
+
+namespace {
+
+QString hexDigest(const QByteArray &bytes, int digits)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(digits));
+}
+
+const QString &processText()
+{
+    static const QString text = QString::number(QCoreApplication::applicationPid());
+    return text;
+}
+
+bool allDigits(const QStringRef &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+} // namespace
+
+ReportFiles::ReportFiles(const QString &htmlFile, const QString &htmlBase)
+    : main(htmlFile), base(htmlBase), mainName(QFileInfo(htmlFile).fileName()),
+      baseName(QFileInfo(htmlBase).fileName()), digest(hexDigest(mainName.toUtf8(), 16)),
+      lockName(fitted(mainName, QString(), QStringLiteral(".lock")))
+{
+}
+
+QString ReportFiles::channelPage(int number) const
+{
+    return channelPagePath(base, number);
+}
+
+QString ReportFiles::lockFile() const
+{
+    return QFileInfo(main).path() + QLatin1Char('/') + lockName;
+}
+
+// name + ending, or as much of name as leaves room for a digest of the main page's name (and
+// the page's tag) and the ending within the limit on a name.
+QString ReportFiles::fitted(const QString &name, const QString &tag, const QString &ending) const
+{
+    if (nameLength(name + ending) <= nameLimit())
+        return name + ending;
+    const QString rest = QLatin1Char('~') + digest + tag + ending;
+    const int room = nameLimit() - nameLength(rest);
+    QString start = name;
+    while (!start.isEmpty() && nameLength(start) > room) {
+        start.chop(1);
+        if (!start.isEmpty() && start.at(start.size() - 1).isHighSurrogate())
+            start.chop(1);
+    }
+    return start + rest;
+}
+
+QString ReportFiles::folder() const
+{
+    return QFileInfo(main).absolutePath();
+}
+
+QString ReportFiles::pageName(int number) const
+{
+    return number < 0 ? mainName : QFileInfo(channelPage(number)).fileName();
+}
+
+QString ReportFiles::temporaryFile(int number, quint64 count) const
+{
+    const QString page = number < 0 ? main : channelPage(number);
+    const QString writer = QLatin1Char('.') + thisMachine() + QLatin1Char('-') + processText()
+                           + QLatin1Char('-') + QString::number(count) + QStringLiteral(".tmp");
+    const QString tag = number < 0 ? QStringLiteral("m") : QString::number(number);
+    return QFileInfo(page).path() + QLatin1Char('/') + fitted(pageName(number), tag, writer);
+}
+
+bool ReportFiles::isChannelPageName(const QString &fileName) const
+{
+    const int end = fileName.size() - 4;
+    return fileName.startsWith(baseName) && fileName.endsWith(QLatin1String(".htm"))
+           && allDigits(fileName.midRef(baseName.size(), end - baseName.size()));
+}
+
+ReportFiles::Name ReportFiles::classify(const QString &fileName) const
+{
+    Name name;
+    if (fileName == mainName) {
+        name.kind = MainPage;
+    } else if (isChannelPageName(fileName)) {
+        name.kind = ChannelPage;
+    } else if (fileName == lockName) {
+        name.kind = LockFile;
+    } else if (fileName.endsWith(QLatin1String(".tmp"))) {
+        static const QRegularExpression named(QStringLiteral("^(.+)\\.([0-9a-f]{8})-([0-9]+)-[0-9]+\\.tmp$"));
+        static const QRegularExpression older(QStringLiteral("^(.+)\\.([0-9]+)-[0-9]+\\.tmp$"));
+        static const QRegularExpression shortened(QStringLiteral("^(.*)~([0-9a-f]{16})(m|[0-9]+)$"));
+        QRegularExpressionMatch m = named.match(fileName);
+        if (m.hasMatch()) {
+            name.machine = m.captured(2);
+            name.pid = m.captured(3).toLongLong();
+        } else {
+            m = older.match(fileName);
+            if (!m.hasMatch())
+                return name;
+            name.pid = m.captured(2).toLongLong();
+        }
+        const QString page = m.captured(1);
+        bool ours = page == mainName || isChannelPageName(page);
+        if (!ours && !name.machine.isEmpty()) {
+            const QRegularExpressionMatch s = shortened.match(page);
+            if (s.hasMatch() && s.captured(2) == digest) {
+                const QString tag = s.captured(3);
+                bool number = false;
+                const int n = tag.toInt(&number);
+                const QString full = tag == QLatin1String("m") ? mainName : number ? pageName(n) : QString();
+                ours = !full.isEmpty() && full.startsWith(s.captured(1));
+            }
+        }
+        if (ours)
+            name.kind = Temporary;
+    }
+    return name;
+}
+
+const QString &ReportFiles::thisMachine()
+{
+    // The machine's own id and its name: copies of one system image share the first.
+    static const QString machine = hexDigest(
+        QSysInfo::machineUniqueId() + '\n' + QSysInfo::machineHostName().toUtf8(), 8);
+    return machine;
+}
+
+int ReportFiles::nameLimit()
+{
+#ifdef Q_OS_WIN
+    return 255; // UTF-16 units
+#else
+    return NAME_MAX; // bytes
+#endif
+}
+
+int ReportFiles::nameLength(const QString &fileName)
+{
+#ifdef Q_OS_WIN
+    return fileName.size();
+#else
+    return QFile::encodeName(fileName).size();
+#endif
+}
+
+QString channelPagePath(const QString &htmlBase, int number)
+{
+    return htmlBase + localeFormat.locale->toString(number) + QStringLiteral(".htm");
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The names of one report's files, and the rule that tells whether a name in its folder is one
+// of them. Nothing else in the program makes or reads these names.
+//
+// A report is its main page, its channel pages (the base, a page number, ".htm"), their
+// temporary files and its lock file. A name that only begins with the base is another report's.
+// A temporary file is named after its page and its writer: "<page>.<machine>-<pid>-<n>.tmp",
+// where machine is eight hexadecimal digits that stand for this machine. When that name would
+// pass the file system's limit on a name, the page's name is shortened and a digest of the
+// main page's name and the page's number stand in for the rest:
+// "<first part of page>~<digest><m or number>.<machine>-<pid>-<n>.tmp". The lock file is
+// "<main page>.lock", shortened alike to "<first part of main page>~<digest>.lock".
+
+#include <QString>
+
+class ReportFiles
+{
+public:
+    // htmlBase is htmlFile without its extension, in the same folder.
+    ReportFiles(const QString &htmlFile, const QString &htmlBase);
+
+    const QString &mainPage() const { return main; }
+    // Channel page number n (the number as integer text of the report's locale).
+    QString channelPage(int number) const;
+    QString lockFile() const;
+    // The folder of the pages, absolute.
+    QString folder() const;
+
+    // This process's count-th temporary name for the main page (number < 0) or channel page
+    // number: beside the page, and within the limit on a name whenever the page's name is.
+    QString temporaryFile(int number, quint64 count) const;
+
+    enum Kind {
+        Foreign, // not a file of this report
+        MainPage,
+        ChannelPage,
+        Temporary,
+        LockFile,
+    };
+    struct Name
+    {
+        Kind kind = Foreign;
+        // For Temporary: the writer's machine (empty for names of the form "<page>.<pid>-<n>.tmp"
+        // that name none) and process.
+        QString machine;
+        qint64 pid = 0;
+    };
+    // What a file name (without its folder) of the report's folder is to this report.
+    Name classify(const QString &fileName) const;
+
+    // The eight hexadecimal digits that stand for this machine in temporary names.
+    static const QString &thisMachine();
+    // The longest file name the file system takes, in the units it counts.
+    static int nameLimit();
+    // The length of a file name in those units.
+    static int nameLength(const QString &fileName);
+
+private:
+    bool isChannelPageName(const QString &fileName) const;
+    QString pageName(int number) const;
+    QString fitted(const QString &name, const QString &tag, const QString &ending) const;
+
+    QString main;
+    QString base;
+    QString mainName;
+    QString baseName;
+    QString digest; // of mainName, for the shortened names
+    QString lockName;
+};
+
+// File name of channel page number n of the report whose base is htmlBase.
+QString channelPagePath(const QString &htmlBase, int number);

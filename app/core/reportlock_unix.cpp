@@ -1,0 +1,81 @@
+// The writers' lock on POSIX systems: flock(2) on the lock file, opened without following a
+// symbolic link at its place.
+#include "reportlock.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool noLocksError(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS
+#if defined(ENOTSUP) && ENOTSUP != EOPNOTSUPP
+           || error == ENOTSUP
+#endif
+        ;
+}
+
+// The lock file cannot be made where none stands.
+bool cannotMakeError(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM || error == EROFS
+           || error == ENOSPC || error == EDQUOT || error == ENAMETOOLONG;
+}
+
+} // namespace
+
+ReportLock::Try ReportLock::tryTake()
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (handle < 0) {
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); // a lock needs no write
+        if (fd < 0) {
+            const int cause = errno;
+            error = qt_error_string(cause);
+            if (cause == EINTR)
+                return Passing;
+            struct stat standing;
+            const bool stands = ::lstat(name.constData(), &standing) == 0;
+            if (!stands && cannotMakeError(cause))
+                return CannotMake;
+            if (stands && (cause == EACCES || cause == EPERM || cause == ELOOP || cause == EISDIR))
+                return CannotOpen;
+            return Passing;
+        }
+        handle = fd;
+        struct stat opened;
+        if (::fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode)) {
+            error = QString();
+            return CannotOpen;
+        }
+    }
+    if (::flock(int(handle), LOCK_EX | LOCK_NB) == 0)
+        return Got;
+    const int cause = errno;
+    if (cause == EWOULDBLOCK)
+        return HeldByAnother;
+    error = qt_error_string(cause);
+    return noLocksError(cause) ? NoLocks : Passing;
+}
+
+void ReportLock::closeFile()
+{
+    if (handle >= 0)
+        ::close(int(handle));
+    handle = -1;
+    locked = false;
+}
+
+void ReportLock::release()
+{
+    // Closing the file lets the lock go; the file stays for the next writer.
+    closeFile();
+}

@@ -1,0 +1,85 @@
+#include "reportsweep.h"
+
+#include "reportfiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <mutex>
+
+namespace {
+
+struct Registry
+{
+    std::mutex lock;
+    QHash<QString, bool> files; // path: true while its report is written
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+// 1: live, 0: left behind, -1: not one of this process.
+int ownState(const QString &path)
+{
+    Registry &r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    const auto it = r.files.constFind(path);
+    return it == r.files.constEnd() ? -1 : it.value() ? 1 : 0;
+}
+
+} // namespace
+
+void OwnTemporaryFiles::add(const QString &path)
+{
+    Registry &r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.files.insert(path, true);
+}
+
+void OwnTemporaryFiles::remove(const QString &path)
+{
+    Registry &r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.files.remove(path);
+}
+
+void OwnTemporaryFiles::leave(const QString &path)
+{
+    Registry &r = registry();
+    std::lock_guard<std::mutex> hold(r.lock);
+    const auto it = r.files.find(path);
+    if (it != r.files.end())
+        it.value() = false;
+}
+
+int sweepTemporaryFiles(const ReportFiles &files, bool turnHeld, const QDateTime &now)
+{
+    QDir folder(files.folder());
+    int removed = 0;
+    const QStringList candidates = folder.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : candidates) {
+        const ReportFiles::Name what = files.classify(name);
+        if (what.kind != ReportFiles::Temporary)
+            continue;
+        const QString path = files.folder() + QLatin1Char('/') + name; // as the writer registers it
+        const int own = ownState(path);
+        bool dead = false;
+        if (own >= 0)
+            dead = own == 0;
+        else if (turnHeld && what.machine == ReportFiles::thisMachine())
+            dead = true;
+        else
+            dead = QFileInfo(path).lastModified().secsTo(now) >= untouchedTemporarySeconds;
+        if (!dead || !folder.remove(name))
+            continue;
+        if (own == 0)
+            OwnTemporaryFiles::remove(path);
+        ++removed;
+    }
+    return removed;
+}
