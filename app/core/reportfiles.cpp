@@ -104,11 +104,11 @@ ReportFiles::Name ReportFiles::classify(const QString &fileName) const
 {
     Name name;
     if (fileName == mainName) {
-        name.kind = MainPage;
+        name.kind = Kind::MainPage;
     } else if (isChannelPageName(fileName)) {
-        name.kind = ChannelPage;
+        name.kind = Kind::ChannelPage;
     } else if (fileName == lockName) {
-        name.kind = LockFile;
+        name.kind = Kind::LockFile;
     } else if (fileName.endsWith(QLatin1String(".tmp"))) {
         static const QRegularExpression named(QStringLiteral("^(.+)\\.([0-9a-f]{8})-([0-9]+)-[0-9]+\\.tmp$"));
         static const QRegularExpression older(QStringLiteral("^(.+)\\.([0-9]+)-[0-9]+\\.tmp$"));
@@ -136,7 +136,7 @@ ReportFiles::Name ReportFiles::classify(const QString &fileName) const
             }
         }
         if (ours)
-            name.kind = Temporary;
+            name.kind = Kind::Temporary;
     }
     return name;
 }

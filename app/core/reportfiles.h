@@ -30,7 +30,7 @@ public:
     // number: beside the page, and within the limit on a name whenever the page's name is.
     QString temporaryFile(int number, quint64 count) const;
 
-    enum Kind {
+    enum class Kind {
         Foreign, // not a file of this report
         MainPage,
         ChannelPage,
@@ -39,7 +39,7 @@ public:
     };
     struct Name
     {
-        Kind kind = Foreign;
+        Kind kind = Kind::Foreign;
         // For Temporary: the writer's machine (empty for names of the form "<page>.<pid>-<n>.tmp"
         // that name none) and process.
         QString machine;

@@ -23,13 +23,20 @@ Registry &registry()
     return r;
 }
 
-// 1: live, 0: left behind, -1: not one of this process.
-int ownState(const QString &path)
+enum class Own {
+    Live,       // made by this process for a report being written
+    LeftBehind, // made by this process for a report that has ended
+    No,         // not made by this process
+};
+
+Own ownState(const QString &path)
 {
     Registry &r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
     const auto it = r.files.constFind(path);
-    return it == r.files.constEnd() ? -1 : it.value() ? 1 : 0;
+    if (it == r.files.constEnd())
+        return Own::No;
+    return it.value() ? Own::Live : Own::LeftBehind;
 }
 
 } // namespace
@@ -64,20 +71,20 @@ int sweepTemporaryFiles(const ReportFiles &files, bool turnHeld, const QDateTime
     const QStringList candidates = folder.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
     for (const QString &name : candidates) {
         const ReportFiles::Name what = files.classify(name);
-        if (what.kind != ReportFiles::Temporary)
+        if (what.kind != ReportFiles::Kind::Temporary)
             continue;
         const QString path = files.folder() + QLatin1Char('/') + name; // as the writer registers it
-        const int own = ownState(path);
+        const Own own = ownState(path);
         bool dead = false;
-        if (own >= 0)
-            dead = own == 0;
+        if (own != Own::No)
+            dead = own == Own::LeftBehind;
         else if (turnHeld && what.machine == ReportFiles::thisMachine())
             dead = true;
         else
             dead = QFileInfo(path).lastModified().secsTo(now) >= untouchedTemporarySeconds;
         if (!dead || !folder.remove(name))
             continue;
-        if (own == 0)
+        if (own == Own::LeftBehind)
             OwnTemporaryFiles::remove(path);
         ++removed;
     }

@@ -549,22 +549,22 @@ void tst_reportjob::namesOfTheReport_data()
     QTest::addColumn<int>("kind");
     const QString m = ReportFiles::thisMachine();
     // clang-format off
-    QTest::newRow("main page") << "rep.htm" << int(ReportFiles::MainPage);
-    QTest::newRow("channel page") << "rep0.htm" << int(ReportFiles::ChannelPage);
-    QTest::newRow("channel page 1234") << "rep1234.htm" << int(ReportFiles::ChannelPage);
-    QTest::newRow("lock file") << "rep.htm.lock" << int(ReportFiles::LockFile);
-    QTest::newRow("main page's temporary") << "rep.htm." + m + "-12-3.tmp" << int(ReportFiles::Temporary);
-    QTest::newRow("channel page's temporary") << "rep5.htm." + m + "-12-3.tmp" << int(ReportFiles::Temporary);
-    QTest::newRow("an older temporary") << "rep5.htm.12-3.tmp" << int(ReportFiles::Temporary);
-    QTest::newRow("base alone") << "rep.htm.htm" << int(ReportFiles::Foreign);
-    QTest::newRow("base and no number") << "rep.htm" "l" << int(ReportFiles::Foreign);
-    QTest::newRow("another report that begins with the base") << "report.htm" << int(ReportFiles::Foreign);
-    QTest::newRow("its channel page") << "report7.htm" << int(ReportFiles::Foreign);
-    QTest::newRow("its temporary") << "repx.htm." + m + "-12-3.tmp" << int(ReportFiles::Foreign);
-    QTest::newRow("digits and a letter") << "rep1a.htm" << int(ReportFiles::Foreign);
-    QTest::newRow("a shorter report") << "re.htm" << int(ReportFiles::Foreign);
-    QTest::newRow("another lock") << "rep0.htm.lock" << int(ReportFiles::Foreign);
-    QTest::newRow("temporary of the lock") << "rep.htm.lock." + m + "-12-3.tmp" << int(ReportFiles::Foreign);
+    QTest::newRow("main page") << "rep.htm" << int(ReportFiles::Kind::MainPage);
+    QTest::newRow("channel page") << "rep0.htm" << int(ReportFiles::Kind::ChannelPage);
+    QTest::newRow("channel page 1234") << "rep1234.htm" << int(ReportFiles::Kind::ChannelPage);
+    QTest::newRow("lock file") << "rep.htm.lock" << int(ReportFiles::Kind::LockFile);
+    QTest::newRow("main page's temporary") << "rep.htm." + m + "-12-3.tmp" << int(ReportFiles::Kind::Temporary);
+    QTest::newRow("channel page's temporary") << "rep5.htm." + m + "-12-3.tmp" << int(ReportFiles::Kind::Temporary);
+    QTest::newRow("an older temporary") << "rep5.htm.12-3.tmp" << int(ReportFiles::Kind::Temporary);
+    QTest::newRow("base alone") << "rep.htm.htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("base and no number") << "rep.htm" "l" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("another report that begins with the base") << "report.htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("its channel page") << "report7.htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("its temporary") << "repx.htm." + m + "-12-3.tmp" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("digits and a letter") << "rep1a.htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("a shorter report") << "re.htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("another lock") << "rep0.htm.lock" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("temporary of the lock") << "rep.htm.lock." + m + "-12-3.tmp" << int(ReportFiles::Kind::Foreign);
     // clang-format on
 }
 
@@ -606,7 +606,7 @@ void tst_reportjob::temporaryNamesFitTheFileSystem()
     for (int number : {-1, 0, 10}) {
         const QString name = QFileInfo(files.temporaryFile(number, 18446744073709551615ull)).fileName();
         QVERIFY2(ReportFiles::nameLength(name) <= ReportFiles::nameLimit(), qPrintable(name));
-        QCOMPARE(int(files.classify(name).kind), int(ReportFiles::Temporary));
+        QCOMPARE(int(files.classify(name).kind), int(ReportFiles::Kind::Temporary));
         QCOMPARE(files.classify(name).machine, ReportFiles::thisMachine());
     }
     ReportControl control;
@@ -636,7 +636,7 @@ void tst_reportjob::countsPast31Bits()
     for (const QString &name : seen) {
         QVERIFY2(name.contains(QRegularExpression("-214748364[89]\\.tmp$|-214748365[01]\\.tmp$")),
                  qPrintable(name));
-        QCOMPARE(int(files.classify(name).kind), int(ReportFiles::Temporary));
+        QCOMPARE(int(files.classify(name).kind), int(ReportFiles::Kind::Temporary));
     }
     QVERIFY(temporaryFiles(folder).isEmpty());
 }
