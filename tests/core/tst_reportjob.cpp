@@ -6,6 +6,7 @@
 #include "programdir.h"
 #include "reportfiles.h"
 #include "reportjob.h"
+#include "reportlock.h"
 #include "reportsweep.h"
 #include "viewfixture.h"
 
@@ -25,7 +26,9 @@
 #include <thread>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -188,6 +191,8 @@ private slots:
     void abandonedPoolFreedOnceItsJobEnds();
     void lockFileThatCannotBeOpened_data();
     void lockFileThatCannotBeOpened();
+    void passingErrorOfTheLock_data();
+    void passingErrorOfTheLock();
     void channelPagesNotWrittenAreSaid();
     void channelPageRenameRetried();
 };
@@ -1015,6 +1020,60 @@ void tst_reportjob::channelPagesNotWrittenAreSaid()
     QVERIFY2(control.failures.at(0).text.startsWith(said) && control.failures.at(0).text.size() > said.size(),
              qPrintable(control.failures.at(0).text));
     QVERIFY(temporaryFiles(folder).isEmpty());
+#endif
+}
+
+void tst_reportjob::passingErrorOfTheLock_data()
+{
+    QTest::addColumn<int>("freedAfterMs");
+    QTest::addColumn<int>("taken");
+    QTest::newRow("gone within the wait") << 200 << int(ReportLock::Held);
+    QTest::newRow("lasting past the wait") << -1 << int(ReportLock::Failed);
+}
+
+void tst_reportjob::passingErrorOfTheLock()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("descriptor limits are POSIX");
+#else
+    // Every descriptor of the process in use: the lock file's open fails with EMFILE, an error
+    // that goes by once one is closed. The lock is tried again until the wait ends; it is no
+    // file system without locks, so no report is written beside the lock's holder.
+    QFETCH(int, freedAfterMs);
+    QFETCH(int, taken);
+    rlimit saved;
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 128;
+    QVERIFY(setrlimit(RLIMIT_NOFILE, &limit) == 0);
+    QVector<int> filler;
+    for (int fd; (fd = ::dup(0)) >= 0;)
+        filler << fd;
+    const auto freeAll = [&filler] {
+        for (const int fd : qAsConst(filler))
+            ::close(fd);
+        filler.clear();
+    };
+    std::thread freeing;
+    if (freedAfterMs >= 0)
+        freeing = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(freedAfterMs));
+            freeAll();
+        });
+    ReportLock lock;
+    QElapsedTimer waited;
+    waited.start();
+    const ReportLock::Taken got = lock.take(folder + "/rep.htm.lock", 1000, [] { return false; });
+    const qint64 ms = waited.elapsed();
+    if (freeing.joinable())
+        freeing.join();
+    freeAll();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    QCOMPARE(int(got), taken);
+    QVERIFY2(ms >= (freedAfterMs >= 0 ? freedAfterMs : 1000), qPrintable(QString::number(ms)));
+    if (taken == ReportLock::Failed)
+        QCOMPARE(lock.errorText(), qt_error_string(EMFILE));
+    QCOMPARE(lock.held(), taken == ReportLock::Held);
 #endif
 }
 
