@@ -1054,19 +1054,17 @@ void tst_reportjob::passingErrorOfTheLock()
             ::close(fd);
         filler.clear();
     };
-    std::thread freeing;
-    if (freedAfterMs >= 0)
-        freeing = std::thread([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(freedAfterMs));
-            freeAll();
-        });
-    ReportLock lock;
+    // The descriptors come free between two tries, once freedAfterMs have passed.
     QElapsedTimer waited;
     waited.start();
-    const ReportLock::Taken got = lock.take(folder + "/rep.htm.lock", 1000, [] { return false; });
+    const auto freedInTime = [&] {
+        if (freedAfterMs >= 0 && waited.elapsed() >= freedAfterMs)
+            freeAll();
+        return false;
+    };
+    ReportLock lock;
+    const ReportLock::Taken got = lock.take(folder + "/rep.htm.lock", 1000, freedInTime);
     const qint64 ms = waited.elapsed();
-    if (freeing.joinable())
-        freeing.join();
     freeAll();
     setrlimit(RLIMIT_NOFILE, &saved);
     QCOMPARE(int(got), taken);
