@@ -63,15 +63,13 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QString name = files.temporaryFile(number, ++temporaryCount);
             // Registered before it is made: a sweep in between keeps it.
-            const QString own = files.folder() + QLatin1Char('/') + QFileInfo(name).fileName();
-            OwnTemporaryFiles::add(own);
+            OwnTemporaryFiles::add(name);
             file->setFileName(name);
             if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
                 temporary = name;
-                live = own;
                 return true;
             }
-            OwnTemporaryFiles::remove(own);
+            OwnTemporaryFiles::remove(name);
             if (!file->exists())
                 break; // not a name taken by another file: nothing can be made here
         }
@@ -127,9 +125,8 @@ public:
 #endif
             return false;
         }
+        OwnTemporaryFiles::remove(temporary);
         temporary.clear();
-        OwnTemporaryFiles::remove(live);
-        live.clear();
         return true;
     }
 
@@ -146,15 +143,14 @@ public:
     void discard()
     {
         file.reset();
-        if (!live.isEmpty()) {
+        if (!temporary.isEmpty()) {
             // One that cannot be removed (its folder read-only by then) is the next sweep's.
             if (QFile::remove(temporary) || !QFile::exists(temporary))
-                OwnTemporaryFiles::remove(live);
+                OwnTemporaryFiles::remove(temporary);
             else
-                OwnTemporaryFiles::leave(live);
+                OwnTemporaryFiles::leave(temporary);
         }
         temporary.clear();
-        live.clear();
     }
 
 private:
@@ -166,8 +162,7 @@ private:
 
     QString target;
     QString error;
-    QString temporary;           // the temporary file while it exists
-    QString live;                // its absolute path while this process owns it
+    QString temporary;           // the temporary file's absolute path while it exists
     std::unique_ptr<QFile> file; // while it is open
 };
 

@@ -41,9 +41,9 @@ bool allDigits(const QStringRef &text)
 } // namespace
 
 ReportFiles::ReportFiles(const QString &htmlFile, const QString &htmlBase)
-    : main(htmlFile), base(htmlBase), mainName(QFileInfo(htmlFile).fileName()),
-      baseName(QFileInfo(htmlBase).fileName()), digest(hexDigest(mainName.toUtf8(), 16)),
-      lockName(fitted(mainName, QString(), QStringLiteral(".lock")))
+    : main(htmlFile), base(htmlBase), dir(QFileInfo(htmlFile).absolutePath()),
+      mainName(QFileInfo(htmlFile).fileName()), baseName(QFileInfo(htmlBase).fileName()),
+      digest(hexDigest(mainName.toUtf8(), 16)), lockName(fitted(mainName, QString(), QStringLiteral(".lock")))
 {
 }
 
@@ -74,23 +74,17 @@ QString ReportFiles::fitted(const QString &name, const QString &tag, const QStri
     return start + rest;
 }
 
-QString ReportFiles::folder() const
-{
-    return QFileInfo(main).absolutePath();
-}
-
 QString ReportFiles::pageName(int number) const
 {
-    return number < 0 ? mainName : QFileInfo(channelPage(number)).fileName();
+    return number < 0 ? mainName : channelPagePath(baseName, number);
 }
 
 QString ReportFiles::temporaryFile(int number, quint64 count) const
 {
-    const QString page = number < 0 ? main : channelPage(number);
     const QString writer = QLatin1Char('.') + thisMachine() + QLatin1Char('-') + processText()
                            + QLatin1Char('-') + QString::number(count) + QStringLiteral(".tmp");
     const QString tag = number < 0 ? QStringLiteral("m") : QString::number(number);
-    return QFileInfo(page).path() + QLatin1Char('/') + fitted(pageName(number), tag, writer);
+    return dir + QLatin1Char('/') + fitted(pageName(number), tag, writer);
 }
 
 bool ReportFiles::isChannelPageName(const QString &fileName) const

@@ -24,10 +24,11 @@ public:
     QString channelPage(int number) const;
     QString lockFile() const;
     // The folder of the pages, absolute.
-    QString folder() const;
+    const QString &folder() const { return dir; }
 
-    // This process's count-th temporary name for the main page (number < 0) or channel page
-    // number: beside the page, and within the limit on a name whenever the page's name is.
+    // This process's count-th temporary file for the main page (number < 0) or channel page
+    // number: beside the page, by its absolute path, and with a name within the limit on a name
+    // whenever the page's name is.
     QString temporaryFile(int number, quint64 count) const;
 
     enum class Kind {
@@ -62,6 +63,7 @@ private:
 
     QString main;
     QString base;
+    QString dir;
     QString mainName;
     QString baseName;
     QString digest; // of mainName, for the shortened names
