@@ -24,6 +24,17 @@ QString configPath()
     return appDir + QStringLiteral("Perimonitor.ini");
 }
 
+// Moves fileValue, a plain password of an older file, into the store under the key of odbc and
+// user; fileValue is emptied once the store has it. Returns the warning to log, if any.
+QString movePlainPassword(const QString &odbc, const QString &user, QString &fileValue)
+{
+    QString error;
+    if (storePassword(databasePasswordKey(odbc, user), fileValue, &error) != PasswordStoreStatus::Ok)
+        return passwordNotMovedText(error);
+    fileValue.clear();
+    return QString();
+}
+
 // Reads the password of the data source and user of settings from the store, and makes it
 // theirs. Returns the warning to log, if any.
 QString readDatabasePassword(MainSettings &settings)
@@ -54,17 +65,10 @@ QStringList saveDatabasePassword(MainSettings &settings, bool passwordEdited, QS
         // The field holds the other pair's password, or none was given: the entry of the pair now
         // chosen is neither removed nor overwritten (other program directories use it too), and
         // its own password is read. A plain value of an older file is the other pair's.
-        if (!fileValue.isEmpty()) {
-            if (storePassword(databasePasswordKey(settings.passwordOdbc, settings.passwordUser), fileValue,
-                              &error)
-                == PasswordStoreStatus::Ok)
-                fileValue.clear();
-            else
-                warnings << passwordNotMovedText(error);
-        }
-        const QString warning = readDatabasePassword(settings);
-        if (!warning.isEmpty())
-            warnings << warning;
+        if (!fileValue.isEmpty())
+            warnings << movePlainPassword(settings.passwordOdbc, settings.passwordUser, fileValue);
+        warnings << readDatabasePassword(settings);
+        warnings.removeAll(QString());
         return warnings;
     }
 
@@ -177,25 +181,6 @@ void Mainu::readConfig()
             logg(warning, 'w');
 }
 
-// Moves a plain password that older files hold into the store, under the key of the data
-// source and user in use; the file keeps it only while the store cannot take it. Returns the
-// warning to log, if any.
-static QString movePlainPassword(QSettings &s, const MainSettings &settings)
-{
-    const QString &sessionPassword = settings.password;
-    const QString plain = readSettingText(s, SettingKey::Password);
-    QString warning;
-    if (!plain.isEmpty() && plain == sessionPassword) {
-        QString error;
-        if (storePassword(databasePasswordKey(settings.odbc, settings.user), plain, &error)
-            == PasswordStoreStatus::Ok)
-            writeSetting(s, SettingKey::Password, QString());
-        else
-            warning = passwordNotMovedText(error);
-    }
-    return warning;
-}
-
 void Mainu::writeConfig()
 {
     const QString path = configPath();
@@ -229,7 +214,15 @@ void Mainu::writeConfig()
 
     saveWindowGeometry(this, s, QStringLiteral("window"));
 
-    const QString warning = movePlainPassword(s, mainSettings);
+    // A plain password of an older file moves into the store, under the key of the data source
+    // and user in use; the file keeps it only while the store cannot take it.
+    QString plain = readSettingText(s, SettingKey::Password);
+    QString warning;
+    if (!plain.isEmpty() && plain == mainSettings.password) {
+        warning = movePlainPassword(mainSettings.odbc, mainSettings.user, plain);
+        if (plain.isEmpty())
+            writeSetting(s, SettingKey::Password, QString());
+    }
     s.sync();
     if (s.status() != QSettings::NoError)
         logg(configNotWrittenText(path, configWriteFailureCause(path)), 'w');
