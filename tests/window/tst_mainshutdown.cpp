@@ -9,12 +9,14 @@
 #include "archive.h"
 #include "mainfixture.h"
 #include "mainu.h"
+#include "ui_mainu.h"
 #include "messages.h"
 #include "odbcenv.h"
 #include "passwordstore.h"
 
-// Quitting while a refresh hangs in the database: the window waits 10 s, stops the worker,
-// warns, and still saves its settings and writes its last log line.
+// The close: nothing starts once it has begun; and quitting while a refresh hangs in the
+// database, the window waits 10 s, stops the worker, warns, and still saves its settings and
+// writes its last log line.
 
 namespace {
 
@@ -86,6 +88,9 @@ private slots:
         env.reset(new OdbcTestEnv);
         QVERIFY2(env->isValid(), qPrintable(env->errorString()));
     }
+
+    void nothingStartsOnceTheCloseHasBegun_data();
+    void nothingStartsOnceTheCloseHasBegun();
 
     void hangingRefreshIsStopped()
     {
@@ -179,6 +184,73 @@ private slots:
         storePassword(key, QString());
     }
 };
+
+void TestMainShutdown::nothingStartsOnceTheCloseHasBegun_data()
+{
+    QTest::addColumn<bool>("inTray");
+    QTest::newRow("window shown") << false;
+    QTest::newRow("window in the tray") << true;
+}
+
+// Calls queued before the close (a click, the auto-update timer, the end of a refresh, the tray's
+// two single shots) reach the window while the close handles what was posted to it, with every
+// object still in place: none of them may start a refresh, arm the auto-update or move the window
+// to or from the tray.
+void TestMainShutdown::nothingStartsOnceTheCloseHasBegun()
+{
+    QFETCH(bool, inTray);
+    ProgramDir pd;
+    // No such data source: a refresh ends at once with its connection error.
+    QVERIFY(writeFileBytes(pd.ini(), "[database]\nodbc=pm-no-such-source\n[global]\nautoupd=1\n"));
+    std::unique_ptr<Mainu> w(new Mainu);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->thread->isRunning() && !w->thread->busy && w->ui->updnow->isEnabled(),
+                             20000);
+    QCoreApplication::processEvents();
+    w->show();
+    if (inTray) {
+        w->hide();
+        w->trayIcon->show();
+    }
+    w->autoUpdateTimer->stop();
+    w->nextUpdate = QDateTime::currentDateTimeUtc().addSecs(-1);
+
+    struct Seen
+    {
+        bool probed = false;
+        bool refreshRunning = false;
+        quint64 generation = 0;
+        bool autoUpdateArmed = false;
+        bool windowHidden = false;
+        bool iconVisible = false;
+    } seen;
+    const quint64 generation = w->treeGeneration;
+    for (const char *slot : {"on_updnow_clicked", "mtimeout", "dbthfin", "hidetimeout", "tout"})
+        QVERIFY(QMetaObject::invokeMethod(w.get(), slot, Qt::QueuedConnection));
+    Mainu *window = w.get();
+    QMetaObject::invokeMethod(
+        window,
+        [window, &seen] {
+            seen.probed = true;
+            seen.refreshRunning = window->thread->isRunning() || window->thread->busy;
+            seen.generation = window->treeGeneration;
+            seen.autoUpdateArmed = window->autoUpdateTimer->isActive();
+            seen.windowHidden = window->isHidden();
+            seen.iconVisible = window->trayIcon->isVisible();
+            // A refresh started here would still be running when its thread object goes: let it
+            // end, so that the assertions below tell the fault.
+            window->thread->wait(20000);
+        },
+        Qt::QueuedConnection);
+    w.reset();
+
+    QVERIFY2(seen.probed, "the close handles the calls posted before it");
+    QVERIFY(!seen.refreshRunning);
+    QCOMPARE(seen.generation, generation);
+    QVERIFY(!seen.autoUpdateArmed);
+    QCOMPARE(seen.windowHidden, inTray);
+    QCOMPARE(seen.iconVisible, inTray);
+    QVERIFY(pd.readText("Perimonitor.log").endsWith("[i] Perimonitor closed#\n"));
+}
 
 // The stopped worker leaves its connection behind, half torn down; the clean-up at exit would
 // wait on it for ever, so the process ends without it once the tests have reported.
