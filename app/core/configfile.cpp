@@ -97,10 +97,26 @@ QString passwordNotReadText(const QString &error)
     return QStringLiteral("Хранилище паролей недоступно, пароль базы данных не прочитан: ") + error;
 }
 
-QString passwordNotMovedText(const QString &error)
+namespace {
+
+QString pairName(const QString &odbc, const QString &user)
 {
-    return QStringLiteral("Хранилище паролей недоступно, пароль базы данных не перенесён из файла настроек: ")
-           + error;
+    return QStringLiteral("источник данных «") + odbc + QStringLiteral("», пользователь «") + user
+           + QStringLiteral("»");
+}
+
+} // namespace
+
+QString passwordNotMovedText(const QString &odbc, const QString &user, const QString &error)
+{
+    return QStringLiteral("Хранилище паролей недоступно, пароль базы данных (") + pairName(odbc, user)
+           + QStringLiteral(") не перенесён из файла настроек: ") + error;
+}
+
+QString passwordDroppedText(const QString &odbc, const QString &user, const QString &notMoved)
+{
+    return notMoved + QStringLiteral("; выбраны другие источник данных или пользователь, пароль (")
+           + pairName(odbc, user) + QStringLiteral(") удалён из файла настроек.");
 }
 
 QString passwordSessionOnlyText(const QString &error)

@@ -29,5 +29,8 @@ QString configNotTextText(const QString &path);
 QString configNotWrittenText(const QString &path, const QString &cause);
 QString configSessionOnlyText(const QString &path);
 QString passwordNotReadText(const QString &error);
-QString passwordNotMovedText(const QString &error);
+QString passwordNotMovedText(const QString &odbc, const QString &user, const QString &error);
+// The plain password of an older file, read for odbc and user, dropped from the file since another
+// pair was chosen and the store could not take it; notMoved is the warning of the failed move.
+QString passwordDroppedText(const QString &odbc, const QString &user, const QString &notMoved);
 QString passwordSessionOnlyText(const QString &error);

@@ -30,7 +30,7 @@ QString movePlainPassword(const QString &odbc, const QString &user, QString &fil
 {
     QString error;
     if (storePassword(databasePasswordKey(odbc, user), fileValue, &error) != PasswordStoreStatus::Ok)
-        return passwordNotMovedText(error);
+        return passwordNotMovedText(odbc, user, error);
     fileValue.clear();
     return QString();
 }
@@ -61,16 +61,32 @@ QStringList saveDatabasePassword(MainSettings &settings, bool passwordEdited, QS
     QStringList warnings;
     QString error;
     const bool otherPair = settings.odbc != settings.passwordOdbc || settings.user != settings.passwordUser;
+    // A plain value of an older file is the password of the pair it was read with: it goes under
+    // that pair's key, and never stays beside another pair (the next start would take it for
+    // that pair's and store it over its entry).
+    if (!fileValue.isEmpty() && (otherPair || !passwordEdited)) {
+        const QString notMoved = movePlainPassword(settings.passwordOdbc, settings.passwordUser, fileValue);
+        if (otherPair && !fileValue.isEmpty()) {
+            warnings << passwordDroppedText(settings.passwordOdbc, settings.passwordUser, notMoved);
+            fileValue.clear();
+        } else {
+            warnings << notMoved;
+        }
+    }
     if (otherPair && (!passwordEdited || settings.password.isEmpty())) {
         // The field holds the other pair's password, or none was given: the entry of the pair now
         // chosen is neither removed nor overwritten (other program directories use it too), and
-        // its own password is read. A plain value of an older file is the other pair's.
-        if (!fileValue.isEmpty())
-            warnings << movePlainPassword(settings.passwordOdbc, settings.passwordUser, fileValue);
+        // its own password is read.
         warnings << readDatabasePassword(settings);
         warnings.removeAll(QString());
         return warnings;
     }
+    warnings.removeAll(QString());
+    // A field left as it was read says nothing new: writing it would undo another program
+    // directory's change of the pair's password, and an empty one would delete an entry stored
+    // since.
+    if (!otherPair && !passwordEdited)
+        return warnings;
 
     settings.passwordOdbc = settings.odbc;
     settings.passwordUser = settings.user;
@@ -215,11 +231,15 @@ void Mainu::writeConfig()
     saveWindowGeometry(this, s, QStringLiteral("window"));
 
     // A plain password of an older file moves into the store, under the key of the data source
-    // and user in use; the file keeps it only while the store cannot take it.
+    // and user the file names, when it is the password in use for them; the file keeps it only
+    // while the store cannot take it.
     QString plain = readSettingText(s, SettingKey::Password);
+    const QString fileOdbc = readSettingText(s, SettingKey::Odbc);
+    const QString fileUser = readSettingText(s, SettingKey::User);
     QString warning;
-    if (!plain.isEmpty() && plain == mainSettings.password) {
-        warning = movePlainPassword(mainSettings.odbc, mainSettings.user, plain);
+    if (!plain.isEmpty() && plain == mainSettings.password && fileOdbc == mainSettings.passwordOdbc
+        && fileUser == mainSettings.passwordUser) {
+        warning = movePlainPassword(fileOdbc, fileUser, plain);
         if (plain.isEmpty())
             writeSetting(s, SettingKey::Password, QString());
     }

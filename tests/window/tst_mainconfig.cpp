@@ -521,18 +521,22 @@ private slots:
         QTest::addColumn<QString>("newUser");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("readFailsAtOk");
+        QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<QString>("newStored");
         QTest::addColumn<QString>("used");
         // clang-format off
-        QTest::newRow("nothing stored, other user, field empty") << "ghost" << "pg" << "u1" << "<as shown>" << false << "a+b" << "a+b";
-        QTest::newRow("other user, field showing the first's") << "r2" << "pg" << "u1" << "<as shown>" << false << "a+b" << "a+b";
-        QTest::newRow("other data source, field as shown") << "r2" << "pg2" << "r2" << "<as shown>" << false << "other-src" << "other-src";
-        QTest::newRow("other user with nothing stored") << "r2" << "pg" << "u3" << "<as shown>" << false << "<none>" << "";
-        QTest::newRow("other user, field cleared") << "r2" << "pg" << "u1" << "" << false << "a+b" << "a+b";
-        QTest::newRow("other user, new password typed") << "r2" << "pg" << "u1" << "new-pw" << false << "new-pw" << "new-pw";
-        QTest::newRow("other user, the shown one typed again") << "r2" << "pg" << "u1" << "100%" << false << "100%" << "100%";
-        QTest::newRow("other user, the store late at OK") << "r2" << "pg" << "u1" << "<as shown>" << true << "a+b" << "";
-        QTest::newRow("same pair, field as shown") << "r2" << "pg" << "r2" << "<as shown>" << false << "100%" << "100%";
+        QTest::newRow("nothing stored, other user, field empty") << "ghost" << "pg" << "u1" << "<as shown>" << false << "" << "a+b" << "a+b";
+        QTest::newRow("other user, field showing the first's") << "r2" << "pg" << "u1" << "<as shown>" << false << "" << "a+b" << "a+b";
+        QTest::newRow("other data source, field as shown") << "r2" << "pg2" << "r2" << "<as shown>" << false << "" << "other-src" << "other-src";
+        QTest::newRow("other user with nothing stored") << "r2" << "pg" << "u3" << "<as shown>" << false << "" << "<none>" << "";
+        QTest::newRow("other user, field cleared") << "r2" << "pg" << "u1" << "" << false << "" << "a+b" << "a+b";
+        QTest::newRow("other user, new password typed") << "r2" << "pg" << "u1" << "new-pw" << false << "" << "new-pw" << "new-pw";
+        QTest::newRow("other user, the shown one typed again") << "r2" << "pg" << "u1" << "100%" << false << "" << "100%" << "100%";
+        QTest::newRow("other user, the store late at OK") << "r2" << "pg" << "u1" << "<as shown>" << true << "" << "a+b" << "";
+        QTest::newRow("same pair, field as shown") << "r2" << "pg" << "r2" << "<as shown>" << false << "" << "100%" << "100%";
+        QTest::newRow("same pair, changed meanwhile, field as shown") << "r2" << "pg" << "r2" << "<as shown>" << false << "newpw" << "newpw" << "100%";
+        QTest::newRow("same pair, nothing stored, stored meanwhile") << "ghost" << "pg" << "ghost" << "<as shown>" << false << "late-pw" << "late-pw" << "";
+        QTest::newRow("same pair, changed meanwhile, typed") << "r2" << "pg" << "r2" << "typed-pw" << false << "newpw" << "typed-pw" << "typed-pw";
         // clang-format on
     }
     void passwordFollowsItsPair()
@@ -544,6 +548,7 @@ private slots:
         QFETCH(QString, newUser);
         QFETCH(QString, typed);
         QFETCH(bool, readFailsAtOk);
+        QFETCH(QString, meanwhile);
         QFETCH(QString, newStored);
         QFETCH(QString, used);
         const QString pid = QString::number(QCoreApplication::applicationPid());
@@ -578,6 +583,9 @@ private slots:
         const QString startKey = keyOf(startUser, pg), newKey = keyOf(newUser, newSource);
         QCOMPARE(w->mainSettings.password,
                  stored.value(startKey) == "<none>" ? QString() : stored.value(startKey));
+        // Another program directory of the pair stores its password while this one runs.
+        if (!meanwhile.isEmpty())
+            QCOMPARE(storePassword(newKey, meanwhile), PasswordStoreStatus::Ok);
         for (int round = 0; round < 2; ++round) {
             tsets dialog(w.get());
             auto *odbcs = dialog.findChild<QComboBox *>("odbcs");
@@ -620,6 +628,101 @@ private slots:
         for (auto it = stored.begin(); it != stored.end(); ++it)
             if (it.key() != newKey)
                 QCOMPARE(entry(it.key()), it.value());
+    }
+
+    // A plain password of an older file belongs to the data source and user it was read with. At
+    // the dialog's OK after a change of user it goes under that pair's key, whether a password
+    // was typed for the new user or not; where the store cannot take it, it leaves the file and
+    // the log names its pair. The new user's entry never receives it, at that OK or the next
+    // start's close. "<any>": a write the store got too late may still have landed.
+    void legacyPasswordStaysWithItsPair_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("storeLateAtOk");
+        QTest::addColumn<QString>("oldStored");
+        QTest::addColumn<QString>("newStored");
+        // clang-format off
+        QTest::newRow("field as shown") << "<as shown>" << false << "legacy-pw" << "u2-real";
+        QTest::newRow("new password typed") << "new-pw" << false << "legacy-pw" << "new-pw";
+        QTest::newRow("field as shown, the store late at OK") << "<as shown>" << true << "<any>" << "u2-real";
+        QTest::newRow("new password typed, the store late at OK") << "new-pw" << true << "<any>" << "<any>";
+        // clang-format on
+    }
+    void legacyPasswordStaysWithItsPair()
+    {
+        if (noStore())
+            QSKIP("no credential store in this entry");
+        QFETCH(QString, typed);
+        QFETCH(bool, storeLateAtOk);
+        QFETCH(QString, oldStored);
+        QFETCH(QString, newStored);
+        const QString source = "lg" + QString::number(QCoreApplication::applicationPid());
+        const QString oldKey = keyOf("u1", source), newKey = keyOf("u2", source);
+        const auto entry = [](const QString &key) {
+            QString back = "<none>";
+            return readStoredPassword(key, back) == PasswordStoreStatus::Unavailable ? QString("<error>")
+                                                                                     : back;
+        };
+        struct Cleanup
+        {
+            QStringList keys;
+            ~Cleanup()
+            {
+                QTest::qWait(300); // a late job of the store ends first
+                for (const QString &key : keys)
+                    storePassword(key, QString());
+            }
+        } cleanup{{oldKey, newKey}};
+        QCOMPARE(storePassword(oldKey, QString()), PasswordStoreStatus::Ok);
+        QCOMPARE(storePassword(newKey, "u2-real"), PasswordStoreStatus::Ok);
+
+        ProgramDir pd;
+        QVERIFY(pd.writeIni(QByteArray(), "user=u1\npassword=legacy-pw\n", source.toUtf8()));
+        std::unique_ptr<Mainu> w(new Mainu);
+        QCOMPARE(w->mainSettings.password, QString("legacy-pw"));
+        {
+            tsets dialog(w.get());
+            dialog.findChild<QLineEdit *>("usr")->setText("u2");
+            auto *psw = dialog.findChild<QLineEdit *>("psw");
+            if (typed != "<as shown>") {
+                psw->selectAll();
+                QTest::keyClick(psw, Qt::Key_Backspace);
+                QTest::keyClicks(psw, typed);
+            }
+            const int before = passwordStoreTimeoutMs;
+            struct Restore
+            {
+                int ms;
+                ~Restore() { passwordStoreTimeoutMs = ms; }
+            } restore{before};
+            if (storeLateAtOk)
+                passwordStoreTimeoutMs = 0;
+            dialog.findChild<QPushButton *>("pushButton")->click();
+        }
+        QCOMPARE(iniValue(pd.ini(), "user"), QString("u2"));
+        QCOMPARE(iniValue(pd.ini(), "password"), QString());
+        QVERIFY(!readFileBytes(pd.ini()).contains("legacy-pw"));
+        const QString dropped = "][w] Хранилище паролей недоступно, пароль базы данных (источник данных «"
+                                + source + "», пользователь «u1») не перенесён из файла настроек: ";
+        QCOMPARE(logged(w.get(), dropped), storeLateAtOk ? 1 : 0);
+        QCOMPARE(
+            logged(w.get(), "пароль (источник данных «" + source + "», пользователь «u1») удалён из файла"),
+            storeLateAtOk ? 1 : 0);
+        if (oldStored != "<any>")
+            QCOMPARE(entry(oldKey), oldStored);
+        if (newStored != "<any>")
+            QCOMPARE(entry(newKey), newStored);
+        w.reset();
+        if (storeLateAtOk)
+            QTest::qWait(300);
+        // The next start and its close leave the new user's entry as the OK left it.
+        const QString newAfterOk = entry(newKey);
+        QVERIFY(newAfterOk != "legacy-pw");
+        w.reset(new Mainu);
+        QCOMPARE(w->mainSettings.password, newAfterOk == "<none>" ? QString() : newAfterOk);
+        w.reset();
+        QCOMPARE(entry(newKey), newAfterOk);
+        QVERIFY(!readFileBytes(pd.ini()).contains("legacy-pw"));
     }
 
     void enabledStates_data()
