@@ -29,6 +29,14 @@ class TestEndToEnd : public QObject
         return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     }
 
+    // A copy of the program in dir, so that its ini, log and report go there.
+    static bool copyProgram(const ProgramDir &dir, QString &program)
+    {
+        program = dir.path("Perimonitor");
+        return QFile::copy(qEnvironmentVariable("PM_BINARY_DIR") + "/app/Perimonitor", program)
+               && QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
 private slots:
     void firstRefreshReportAndClose()
     {
@@ -37,12 +45,11 @@ private slots:
         OdbcTestEnv env;
         QVERIFY2(env.isValid(), qPrintable(env.errorString()));
 
-        // Program directory of its own: a copy of the program, so its ini, log and report go there.
+        // Program directory of its own.
         ProgramDir dir;
         QVERIFY(dir.isValid());
-        const QString program = dir.path("Perimonitor");
-        QVERIFY(QFile::copy(qEnvironmentVariable("PM_BINARY_DIR") + "/app/Perimonitor", program));
-        QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QString program;
+        QVERIFY(copyProgram(dir, program));
 
         // Avoid a file-slot boundary between our expectation and the program's refresh.
         qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -186,9 +193,8 @@ private slots:
         QVERIFY2(env.isValid(), qPrintable(env.errorString()));
         ProgramDir dir;
         QVERIFY(dir.isValid());
-        const QString program = dir.path("Perimonitor");
-        QVERIFY(QFile::copy(qEnvironmentVariable("PM_BINARY_DIR") + "/app/Perimonitor", program));
-        QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QString program;
+        QVERIFY(copyProgram(dir, program));
         QVERIFY(writeFileBytes(dir.ini(), "[global]\nautoupd=7\n"));
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

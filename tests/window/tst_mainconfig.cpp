@@ -38,6 +38,24 @@ class TestMainConfig : public QObject
     {
         return databasePasswordKey(odbc, user);
     }
+    // What the store holds under key: "<none>" for no entry, "<error>" when it cannot be read.
+    static QString storedEntry(const QString &key)
+    {
+        QString back = "<none>";
+        return readStoredPassword(key, back) == PasswordStoreStatus::Unavailable ? QString("<error>") : back;
+    }
+    // While it lives, a store call that names no time gives up at once when late is set: the
+    // real store then answers after the wait.
+    struct StoreLate
+    {
+        explicit StoreLate(bool late)
+        {
+            if (late)
+                passwordStoreTimeoutMs = 0;
+        }
+        ~StoreLate() { passwordStoreTimeoutMs = before; }
+        const int before = passwordStoreTimeoutMs;
+    };
 
 private slots:
     void initTestCase()
@@ -718,11 +736,7 @@ private slots:
                                             {keyOf("r2", pg2), "other-src"},
                                             {keyOf("ghost", pg), "<none>"},
                                             {keyOf("u3", pg), "<none>"}};
-        const auto entry = [](const QString &key) {
-            QString back = "<none>";
-            return readStoredPassword(key, back) == PasswordStoreStatus::Unavailable ? QString("<error>")
-                                                                                     : back;
-        };
+        const auto entry = storedEntry;
         for (auto it = stored.begin(); it != stored.end(); ++it)
             QCOMPARE(storePassword(it.key(), it.value() == "<none>" ? QString() : it.value()),
                      PasswordStoreStatus::Ok);
@@ -760,15 +774,8 @@ private slots:
                 QTest::keyClicks(psw, typed);
             }
             {
-                // No time for the read at OK: the real store answers after the wait.
-                const int before = passwordStoreTimeoutMs;
-                struct Restore
-                {
-                    int ms;
-                    ~Restore() { passwordStoreTimeoutMs = ms; }
-                } restore{before};
-                if (round == 0 && readFailsAtOk)
-                    passwordStoreTimeoutMs = 0;
+                // No time for the read at OK.
+                const StoreLate late(round == 0 && readFailsAtOk);
                 dialog.findChild<QPushButton *>("pushButton")->click();
             }
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -817,11 +824,7 @@ private slots:
         QFETCH(QString, newStored);
         const QString source = "lg" + QString::number(QCoreApplication::applicationPid());
         const QString oldKey = keyOf("u1", source), newKey = keyOf("u2", source);
-        const auto entry = [](const QString &key) {
-            QString back = "<none>";
-            return readStoredPassword(key, back) == PasswordStoreStatus::Unavailable ? QString("<error>")
-                                                                                     : back;
-        };
+        const auto entry = storedEntry;
         struct Cleanup
         {
             QStringList keys;
@@ -848,14 +851,7 @@ private slots:
                 QTest::keyClick(psw, Qt::Key_Backspace);
                 QTest::keyClicks(psw, typed);
             }
-            const int before = passwordStoreTimeoutMs;
-            struct Restore
-            {
-                int ms;
-                ~Restore() { passwordStoreTimeoutMs = ms; }
-            } restore{before};
-            if (storeLateAtOk)
-                passwordStoreTimeoutMs = 0;
+            const StoreLate late(storeLateAtOk);
             dialog.findChild<QPushButton *>("pushButton")->click();
         }
         QCOMPARE(iniValue(pd.ini(), "user"), QString("u2"));
@@ -992,15 +988,8 @@ private slots:
         QCOMPARE(storePassword(keyOf(), "kept-pw"), PasswordStoreStatus::Ok);
         std::unique_ptr<Mainu> w;
         {
-            // No time at all for the start-up read: the real store answers after the wait.
-            const int before = passwordStoreTimeoutMs;
-            struct Restore
-            {
-                int ms;
-                ~Restore() { passwordStoreTimeoutMs = ms; }
-            } restore{before};
-            if (readFails)
-                passwordStoreTimeoutMs = 0;
+            // No time at all for the start-up read.
+            const StoreLate late(readFails);
             w.reset(new Mainu);
         }
         QCOMPARE(w->mainSettings.password, readFails ? QString() : QString("kept-pw"));
