@@ -238,6 +238,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(serviceOnBus(), 10000);
         }
 
+        // A signal ignored by the test run (SIGINT of a job in the background of a shell without
+        // job control) would stay ignored in the program, as it should; here it is to be heard.
+        if (signalNumber != 0)
+            ::signal(signalNumber, SIG_DFL);
         QProcess proc;
         proc.setProcessEnvironment(environment);
         proc.setProcessChannelMode(QProcess::ForwardedChannels);
