@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "endrequests.h"
 #include "mainu.h"
 #include "startup.h"
 
@@ -17,9 +18,22 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     startUp();
 
+    // A request to end the program (a shutdown, the end of the session bus, kill, Ctrl+C) closes
+    // it as its window's close does: the event loop ends and the window's destruction saves the
+    // settings. One heard before the loop runs (in a wait of the construction) ends it as soon
+    // as it would start.
+    EndRequests endRequests;
+    bool endRequested = false;
+    QObject::connect(&endRequests, &EndRequests::requested, &app, [&endRequested] {
+        endRequested = true;
+        QCoreApplication::quit();
+    });
+
     Mainu *window = new Mainu();
     window->show();
-    const int code = app.exec();
+    const int code = endRequested ? 0 : app.exec();
+    // A further request while the window closes changes nothing: the close's waits are bounded.
+    QObject::disconnect(&endRequests, nullptr, nullptr, nullptr);
     delete window;
     return code;
 }

@@ -4,6 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QString fileName(const QString &path)
@@ -18,7 +26,7 @@ bool holdsForeignText(QFile &file)
     const QByteArray head = file.peek(2);
     if (head == QByteArray("\xFF\xFE", 2) || head == QByteArray("\xFE\xFF", 2))
         return true;
-    // In pieces, so that a device that never ends (a link to /dev/zero) is refused at once.
+    // In pieces, so that a long file is never held whole.
     while (!file.atEnd()) {
         const QByteArray piece = file.read(64 * 1024);
         if (piece.isEmpty())
@@ -27,6 +35,51 @@ bool holdsForeignText(QFile &file)
             return true;
     }
     return false;
+}
+
+QString notRegularCause(const QString &what)
+{
+    return QStringLiteral("это не обычный файл")
+           + (what.isEmpty() ? QString() : QStringLiteral(" (") + what + ')');
+}
+
+#ifndef Q_OS_WIN
+QString kindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("именованный канал");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("устройство");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("сокет");
+    return QString();
+}
+#endif
+
+// Opens path for reading without waiting for anything: a FIFO or a device put in the file's
+// place since it was looked at is refused, not opened. Returns the cause when it is not opened.
+QString openRegularFile(QFile &file, const QString &path)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const QString cause = notRegularCause(kindOf(st.st_mode));
+        ::close(fd);
+        return cause;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+#else
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+#endif
+    return QString();
 }
 
 } // namespace
@@ -38,12 +91,22 @@ ConfigFileCheck checkConfigFile(const QString &path)
         return {ConfigFileState::Unreadable, QStringLiteral("на месте файла папка")};
     if (!info.exists())
         return {ConfigFileState::Missing, QString()};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {ConfigFileState::Unreadable, file.errorString()};
+    if (!info.isFile()) {
+#ifndef Q_OS_WIN
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+            return {ConfigFileState::Unreadable, notRegularCause(kindOf(st.st_mode))};
+#endif
+        return {ConfigFileState::Unreadable, notRegularCause(QString())};
+    }
+    QFile file;
+    const QString cause = openRegularFile(file, path);
+    if (!cause.isEmpty())
+        return {ConfigFileState::Unreadable, cause};
+    const bool utf8 = file.peek(3) == QByteArray("\xEF\xBB\xBF", 3);
     if (holdsForeignText(file))
         return {ConfigFileState::NotText, QString()};
-    return {ConfigFileState::Readable, QString()};
+    return {ConfigFileState::Readable, QString(), utf8};
 }
 
 QString configWriteFailureCause(const QString &path)
@@ -85,11 +148,23 @@ QString configNotWrittenText(const QString &path, const QString &cause)
     return QStringLiteral("Файл настроек не записан: ") + fileName(path) + QStringLiteral(": ") + cause;
 }
 
-QString configSessionOnlyText(const QString &path)
+QString configSessionOnlyText(const QString &path, ConfigKeptReason reason, const QString &key)
 {
-    return QStringLiteral("Файл настроек не перезаписан: ") + fileName(path)
-           + QStringLiteral(": это не текст в кодировке windows-1251; настройки сохранены только на время "
-                            "сеанса.");
+    QString cause;
+    switch (reason) {
+    case ConfigKeptReason::NotText:
+        cause = QStringLiteral("это не текст в кодировке windows-1251");
+        break;
+    case ConfigKeptReason::UnreadAtStart:
+        cause = QStringLiteral("при запуске он не был прочитан");
+        break;
+    case ConfigKeptReason::NotEncodable:
+        cause = QStringLiteral("значение ключа ") + key
+                + QStringLiteral(" не записывается в кодировке windows-1251");
+        break;
+    }
+    return QStringLiteral("Файл настроек не перезаписан: ") + fileName(path) + QStringLiteral(": ") + cause
+           + QStringLiteral("; настройки сохранены только на время сеанса.");
 }
 
 QString passwordNotReadText(const QString &error)
@@ -97,10 +172,26 @@ QString passwordNotReadText(const QString &error)
     return QStringLiteral("Хранилище паролей недоступно, пароль базы данных не прочитан: ") + error;
 }
 
-QString passwordNotMovedText(const QString &error)
+namespace {
+
+QString pairName(const QString &odbc, const QString &user)
 {
-    return QStringLiteral("Хранилище паролей недоступно, пароль базы данных не перенесён из файла настроек: ")
-           + error;
+    return QStringLiteral("источник данных «") + odbc + QStringLiteral("», пользователь «") + user
+           + QStringLiteral("»");
+}
+
+} // namespace
+
+QString passwordNotMovedText(const QString &odbc, const QString &user, const QString &error)
+{
+    return QStringLiteral("Хранилище паролей недоступно, пароль базы данных (") + pairName(odbc, user)
+           + QStringLiteral(") не перенесён из файла настроек: ") + error;
+}
+
+QString passwordDroppedText(const QString &odbc, const QString &user, const QString &notMoved)
+{
+    return notMoved + QStringLiteral("; выбраны другие источник данных или пользователь, пароль (")
+           + pairName(odbc, user) + QStringLiteral(") удалён из файла настроек.");
 }
 
 QString passwordSessionOnlyText(const QString &error)

@@ -7,17 +7,27 @@
 enum class ConfigFileState {
     Missing,    // no file (a dangling link too): the defaults, and a save makes it
     Readable,   // read as settings and written back
-    Unreadable, // there, but it cannot be opened for reading (a folder, no right to read)
+    Unreadable, // there, but it cannot be opened for reading (a folder, no right to read, not a
+                // regular file such as a FIFO or a device): never written over in that run
     NotText     // not windows-1251 text (a UTF-16 byte-order mark, NUL bytes): never read or written
 };
 
 struct ConfigFileCheck
 {
     ConfigFileState state = ConfigFileState::Missing;
-    QString cause; // why it is Unreadable
+    QString cause;     // why it is Unreadable
+    bool utf8 = false; // Readable, and begins with the UTF-8 byte-order mark: UTF-8 text
 };
 
+// Follows links; opens nothing that could block (a FIFO waits for a writer).
 ConfigFileCheck checkConfigFile(const QString &path);
+
+// Why a save leaves the file as it stands; the values then last for the session.
+enum class ConfigKeptReason {
+    NotText,       // not windows-1251 text
+    UnreadAtStart, // it could not be read at start, so it holds what the session never saw
+    NotEncodable   // a value that windows-1251 cannot hold
+};
 
 // Why a save of the file that the settings class could not write failed, as far as the file
 // shows it; a cause that cannot be told says so.
@@ -27,7 +37,11 @@ QString configWriteFailureCause(const QString &path);
 QString configUnreadableText(const QString &path, const QString &cause);
 QString configNotTextText(const QString &path);
 QString configNotWrittenText(const QString &path, const QString &cause);
-QString configSessionOnlyText(const QString &path);
+// key: the key whose value cannot be written, for NotEncodable.
+QString configSessionOnlyText(const QString &path, ConfigKeptReason reason, const QString &key = QString());
 QString passwordNotReadText(const QString &error);
-QString passwordNotMovedText(const QString &error);
+QString passwordNotMovedText(const QString &odbc, const QString &user, const QString &error);
+// The plain password of an older file, read for odbc and user, dropped from the file since another
+// pair was chosen and the store could not take it; notMoved is the warning of the failed move.
+QString passwordDroppedText(const QString &odbc, const QString &user, const QString &notMoved);
 QString passwordSessionOnlyText(const QString &error);

@@ -2,8 +2,9 @@
 // and the settings dialog's save. The database password is kept in the credential store under
 // the data source and user it belongs to; the ini key "password" holds no secret. A relative
 // report or log path is taken inside the program's directory, and a path inside it is written
-// relative to it. A file that is not windows-1251 text is neither read nor written: the session
-// runs on the defaults and keeps its changes to itself.
+// relative to it. A file that is not windows-1251 text, or that could not be read at start, is
+// not written over: the session keeps its changes to itself. One that begins with the UTF-8
+// mark is read as UTF-8 and saved in windows-1251, unless a value does not fit that code page.
 #include "mainu.h"
 #include "mainu_views.h"
 #include "ui_mainu.h"
@@ -15,7 +16,9 @@
 #include "tabpages.h"
 #include "windowgeometry.h"
 
+#include <QSet>
 #include <QSettings>
+#include <QTextCodec>
 
 namespace {
 
@@ -30,7 +33,7 @@ QString movePlainPassword(const QString &odbc, const QString &user, QString &fil
 {
     QString error;
     if (storePassword(databasePasswordKey(odbc, user), fileValue, &error) != PasswordStoreStatus::Ok)
-        return passwordNotMovedText(error);
+        return passwordNotMovedText(odbc, user, error);
     fileValue.clear();
     return QString();
 }
@@ -61,16 +64,32 @@ QStringList saveDatabasePassword(MainSettings &settings, bool passwordEdited, QS
     QStringList warnings;
     QString error;
     const bool otherPair = settings.odbc != settings.passwordOdbc || settings.user != settings.passwordUser;
+    // A plain value of an older file is the password of the pair it was read with: it goes under
+    // that pair's key, and never stays beside another pair (the next start would take it for
+    // that pair's and store it over its entry).
+    if (!fileValue.isEmpty() && (otherPair || !passwordEdited)) {
+        const QString notMoved = movePlainPassword(settings.passwordOdbc, settings.passwordUser, fileValue);
+        if (otherPair && !fileValue.isEmpty()) {
+            warnings << passwordDroppedText(settings.passwordOdbc, settings.passwordUser, notMoved);
+            fileValue.clear();
+        } else {
+            warnings << notMoved;
+        }
+    }
     if (otherPair && (!passwordEdited || settings.password.isEmpty())) {
         // The field holds the other pair's password, or none was given: the entry of the pair now
         // chosen is neither removed nor overwritten (other program directories use it too), and
-        // its own password is read. A plain value of an older file is the other pair's.
-        if (!fileValue.isEmpty())
-            warnings << movePlainPassword(settings.passwordOdbc, settings.passwordUser, fileValue);
+        // its own password is read.
         warnings << readDatabasePassword(settings);
         warnings.removeAll(QString());
         return warnings;
     }
+    warnings.removeAll(QString());
+    // A field left as it was read says nothing new: writing it would undo another program
+    // directory's change of the pair's password, and an empty one would delete an entry stored
+    // since.
+    if (!otherPair && !passwordEdited)
+        return warnings;
 
     settings.passwordOdbc = settings.odbc;
     settings.passwordUser = settings.user;
@@ -93,6 +112,61 @@ QStringList saveDatabasePassword(MainSettings &settings, bool passwordEdited, QS
     return warnings;
 }
 
+// Whether a save may write the file, as the check at start found it and as it is now; when not,
+// the warning to log. A file not read at start holds what the session never saw.
+QString saveRefusal(const QString &path, ConfigFileState atStart, const ConfigFileCheck &now)
+{
+    if (atStart == ConfigFileState::NotText || now.state == ConfigFileState::NotText)
+        return configSessionOnlyText(path, ConfigKeptReason::NotText);
+    if (now.state == ConfigFileState::Unreadable)
+        return configNotWrittenText(path, now.cause);
+    if (atStart == ConfigFileState::Unreadable)
+        return configSessionOnlyText(path, ConfigKeptReason::UnreadAtStart);
+    return QString();
+}
+
+// The codec a file is read in: UTF-8 for one that begins with its mark (an editor's "UTF-8"
+// save), else windows-1251.
+QTextCodec *readCodec(const ConfigFileCheck &file)
+{
+    return file.utf8 ? QTextCodec::codecForName("UTF-8") : fileCodec;
+}
+
+// Makes s, a settings object on the file, ready for a save: every value read in the file's own
+// codec, the writing in windows-1251.
+void prepareSave(QSettings &s, const ConfigFileCheck &file)
+{
+    s.setIniCodec(readCodec(file));
+    if (file.utf8)
+        s.allKeys(); // parses every group now, while the codec is UTF-8
+    s.setIniCodec(fileCodec);
+}
+
+// The first key whose value windows-1251 cannot hold, among the texts a save writes and, for a
+// file that was not windows-1251 text, what the file holds under every other key; empty when
+// every value fits.
+QString unencodableKey(QSettings &s, const ConfigFileCheck &file,
+                       const QVector<QPair<SettingKey, QString>> &texts)
+{
+    QSet<QString> written;
+    for (const auto &text : texts) {
+        written.insert(settingPath(text.first));
+        if (!fileCodec->canEncode(text.second))
+            return settingPath(text.first);
+    }
+    if (file.utf8) {
+        for (const QString &key : s.allKeys()) {
+            const QVariant value = s.value(key);
+            const QString shown = value.type() == QVariant::StringList
+                                      ? value.toStringList().join(QLatin1Char(','))
+                                      : value.toString();
+            if (!written.contains(key) && !fileCodec->canEncode(shown))
+                return key;
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 void Mainu::readConfig()
@@ -105,9 +179,10 @@ void Mainu::readConfig()
     else if (file.state == ConfigFileState::NotText)
         fileWarning = configNotTextText(path);
     // A settings object without a file reads every key as its default.
+    configAtStart = file.state;
     const bool readable = file.state == ConfigFileState::Readable;
     QSettings s(readable ? path : QString(), QSettings::IniFormat);
-    s.setIniCodec(fileCodec);
+    s.setIniCodec(readCodec(file));
 
     QString storeWarning;
     mainSettings.odbc = readSettingText(s, SettingKey::Odbc);
@@ -184,12 +259,20 @@ void Mainu::readConfig()
 void Mainu::writeConfig()
 {
     const QString path = configPath();
-    if (checkConfigFile(path).state == ConfigFileState::NotText) {
-        logg(configSessionOnlyText(path), 'w');
+    const ConfigFileCheck file = checkConfigFile(path);
+    const QString refusal = saveRefusal(path, configAtStart, file);
+    if (!refusal.isEmpty()) {
+        logg(refusal, 'w');
         return;
     }
     QSettings s(path, QSettings::IniFormat);
-    s.setIniCodec(fileCodec);
+    prepareSave(s, file);
+    const QString logFile = storedProgramPath(ui->logfile->text());
+    const QString unfit = unencodableKey(s, file, {{SettingKey::LogFile, logFile}});
+    if (!unfit.isEmpty()) {
+        logg(configSessionOnlyText(path, ConfigKeptReason::NotEncodable, unfit), 'w');
+        return;
+    }
 
     writeSetting(s, SettingKey::AutoUpd, ui->autoupd->value());
     writeSetting(s, SettingKey::AutoUpdUnit, ui->updunit->currentIndex());
@@ -202,7 +285,7 @@ void Mainu::writeConfig()
     writeSetting(s, SettingKey::Tab, tabPages->currentPage());
     writeSetting(s, SettingKey::OnlyNoData, ui->onlynodata->isChecked());
     writeSetting(s, SettingKey::WriteLog, ui->writelog->isChecked());
-    writeSetting(s, SettingKey::LogFile, storedProgramPath(ui->logfile->text()));
+    writeSetting(s, SettingKey::LogFile, logFile);
     writeSetting(s, SettingKey::LimiteLog, ui->limitelog->isChecked());
     writeSetting(s, SettingKey::LogSize, ui->logsize->value());
     writeSetting(s, SettingKey::ChColor, ui->chcolor->currentIndex());
@@ -215,16 +298,21 @@ void Mainu::writeConfig()
     saveWindowGeometry(this, s, QStringLiteral("window"));
 
     // A plain password of an older file moves into the store, under the key of the data source
-    // and user in use; the file keeps it only while the store cannot take it.
+    // and user the file names, when it is the password in use for them; the file keeps it only
+    // while the store cannot take it.
     QString plain = readSettingText(s, SettingKey::Password);
+    const QString fileOdbc = readSettingText(s, SettingKey::Odbc);
+    const QString fileUser = readSettingText(s, SettingKey::User);
     QString warning;
-    if (!plain.isEmpty() && plain == mainSettings.password) {
-        warning = movePlainPassword(mainSettings.odbc, mainSettings.user, plain);
+    if (!plain.isEmpty() && plain == mainSettings.password && fileOdbc == mainSettings.passwordOdbc
+        && fileUser == mainSettings.passwordUser) {
+        warning = movePlainPassword(fileOdbc, fileUser, plain);
         if (plain.isEmpty())
             writeSetting(s, SettingKey::Password, QString());
     }
     s.sync();
-    if (s.status() != QSettings::NoError)
+    // Only a failed write counts: a format error is the settings class's view of what it read.
+    if (s.status() == QSettings::AccessError)
         logg(configNotWrittenText(path, configWriteFailureCause(path)), 'w');
     if (!warning.isEmpty())
         logg(warning, 'w');
@@ -233,30 +321,44 @@ void Mainu::writeConfig()
 void Mainu::writeDatabaseConfig(bool passwordEdited)
 {
     const QString path = configPath();
-    if (checkConfigFile(path).state == ConfigFileState::NotText) {
-        QString untouched;
-        const QStringList warnings = saveDatabasePassword(mainSettings, passwordEdited, untouched);
-        logg(configSessionOnlyText(path), 'w');
+    const ConfigFileCheck file = checkConfigFile(path);
+    const QString refusal = saveRefusal(path, configAtStart, file);
+    const auto logAll = [this](const QString &first, const QStringList &warnings) {
+        if (!first.isEmpty())
+            logg(first, 'w');
         for (const QString &warning : warnings)
             logg(warning, 'w');
+    };
+    if (!refusal.isEmpty()) {
+        QString untouched;
+        logAll(refusal, saveDatabasePassword(mainSettings, passwordEdited, untouched));
         return;
     }
     QSettings s(path, QSettings::IniFormat);
-    s.setIniCodec(fileCodec);
+    prepareSave(s, file);
+
+    QString fileValue = readSettingText(s, SettingKey::Password);
+    const QStringList warnings = saveDatabasePassword(mainSettings, passwordEdited, fileValue);
+    const QString htmlFile = storedProgramPath(mainSettings.htmlFile);
+    const QString unfit = unencodableKey(s, file,
+                                         {{SettingKey::Odbc, mainSettings.odbc},
+                                          {SettingKey::User, mainSettings.user},
+                                          {SettingKey::Password, fileValue},
+                                          {SettingKey::HtmlFile, htmlFile}});
+    if (!unfit.isEmpty()) {
+        logAll(configSessionOnlyText(path, ConfigKeptReason::NotEncodable, unfit), warnings);
+        return;
+    }
 
     writeSetting(s, SettingKey::Odbc, mainSettings.odbc);
     writeSetting(s, SettingKey::User, mainSettings.user);
-    QString fileValue = readSettingText(s, SettingKey::Password);
-    const QStringList warnings = saveDatabasePassword(mainSettings, passwordEdited, fileValue);
     writeSetting(s, SettingKey::Password, fileValue);
-
     writeSetting(s, SettingKey::MinTray, mainSettings.min_tray);
     writeSetting(s, SettingKey::CrHtml, mainSettings.crhtml);
-    writeSetting(s, SettingKey::HtmlFile, storedProgramPath(mainSettings.htmlFile));
+    writeSetting(s, SettingKey::HtmlFile, htmlFile);
     s.sync();
 
-    if (s.status() != QSettings::NoError)
-        logg(configNotWrittenText(path, configWriteFailureCause(path)), 'w');
-    for (const QString &warning : warnings)
-        logg(warning, 'w');
+    logAll(s.status() == QSettings::AccessError ? configNotWrittenText(path, configWriteFailureCause(path))
+                                                : QString(),
+           warnings);
 }

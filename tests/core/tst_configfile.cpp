@@ -2,7 +2,10 @@
 #include <QTextCodec>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "configfile.h"
@@ -34,6 +37,7 @@ private slots:
     void init()
     {
         QFile::remove(ini());
+        QFile::remove(dir.filePath("pipe"));
         QDir(ini()).removeRecursively();
     }
 
@@ -57,7 +61,11 @@ private slots:
             << "file" << QByteArray(200 * 1024, 'a') + QByteArray(1, '\0') << int(ConfigFileState::NotText);
         QTest::newRow("missing") << "none" << QByteArray() << int(ConfigFileState::Missing);
         QTest::newRow("link to nothing") << "dangling" << QByteArray() << int(ConfigFileState::Missing);
-        QTest::newRow("link to zeros without end") << "zeros" << QByteArray() << int(ConfigFileState::NotText);
+        QTest::newRow("UTF-8 with its mark") << "file" << "\xEF\xBB\xBF" + text.toUtf8() << int(ConfigFileState::Readable);
+        QTest::newRow("only the UTF-8 mark") << "file" << QByteArray("\xEF\xBB\xBF") << int(ConfigFileState::Readable);
+        QTest::newRow("link to zeros without end") << "zeros" << QByteArray() << int(ConfigFileState::Unreadable);
+        QTest::newRow("FIFO") << "fifo" << QByteArray() << int(ConfigFileState::Unreadable);
+        QTest::newRow("link to a FIFO") << "fifo link" << QByteArray() << int(ConfigFileState::Unreadable);
         QTest::newRow("folder") << "folder" << QByteArray() << int(ConfigFileState::Unreadable);
         // clang-format on
     }
@@ -74,12 +82,37 @@ private slots:
             QVERIFY(QFile::link("/dev/zero", ini()));
         else if (kind == "folder")
             QVERIFY(QDir().mkdir(ini()));
+        const QString fifo = kind == "fifo" ? ini() : dir.filePath("pipe");
+        if (kind.startsWith("fifo")) {
+            QFile::remove(fifo);
+            QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            if (kind == "fifo link")
+                QVERIFY(QFile::link(fifo, ini()));
+        }
+        // A reader that waits for a FIFO's writer gets one after a while (an end of file at
+        // once), so that such a check ends and fails rather than hangs.
+        std::thread writer([&] {
+            for (int i = 0; kind.startsWith("fifo") && i < 20; ++i) {
+                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                    break;
+                }
+                usleep(100 * 1000);
+            }
+        });
         const QByteArray before = kind == "file" ? bytes : QByteArray();
         const ConfigFileCheck check = checkConfigFile(ini());
+        writer.join();
         QCOMPARE(int(check.state), state);
         QCOMPARE(check.cause.isEmpty(), state != int(ConfigFileState::Unreadable));
+        QCOMPARE(check.utf8, bytes.startsWith("\xEF\xBB\xBF"));
         if (kind == "folder")
             QCOMPARE(check.cause, QStringLiteral("на месте файла папка"));
+        if (kind == "zeros")
+            QCOMPARE(check.cause, QStringLiteral("это не обычный файл (устройство)"));
+        if (kind.startsWith("fifo"))
+            QCOMPARE(check.cause, QStringLiteral("это не обычный файл (именованный канал)"));
         if (kind == "file") {
             QFile f(ini());
             QVERIFY(f.open(QIODevice::ReadOnly));

@@ -1,7 +1,7 @@
 // End to end: the real program on a generated archive, on the X server of the test run with a
 // window manager. It must make its first refresh, write the report with the gap counts the
 // archive was made with, close on a window manager's close request and leave its closing log
-// line and its saved settings behind.
+// line and its saved settings behind. A request to end it from outside closes it the same way.
 
 #include "archive.h"
 #include "odbcenv.h"
@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QTextCodec>
 
+#include <csignal>
+
 class TestEndToEnd : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,14 @@ class TestEndToEnd : public QObject
         return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
     }
 
+    // A copy of the program in dir, so that its ini, log and report go there.
+    static bool copyProgram(const ProgramDir &dir, QString &program)
+    {
+        program = dir.path("Perimonitor");
+        return QFile::copy(qEnvironmentVariable("PM_BINARY_DIR") + "/app/Perimonitor", program)
+               && QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
 private slots:
     void firstRefreshReportAndClose()
     {
@@ -35,12 +45,11 @@ private slots:
         OdbcTestEnv env;
         QVERIFY2(env.isValid(), qPrintable(env.errorString()));
 
-        // Program directory of its own: a copy of the program, so its ini, log and report go there.
+        // Program directory of its own.
         ProgramDir dir;
         QVERIFY(dir.isValid());
-        const QString program = dir.path("Perimonitor");
-        QVERIFY(QFile::copy(qEnvironmentVariable("PM_BINARY_DIR") + "/app/Perimonitor", program));
-        QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QString program;
+        QVERIFY(copyProgram(dir, program));
 
         // Avoid a file-slot boundary between our expectation and the program's refresh.
         qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -161,6 +170,104 @@ private slots:
         QCOMPARE(saved.value("global/tab").toInt(), 1);
         QVERIFY(saved.contains("window/winwidth"));
         QVERIFY(saved.value("database/password").toString().isEmpty());
+    }
+
+    // SIGTERM (a shutdown, kill), SIGINT and SIGHUP close the program as its window's close does:
+    // the settings, the window geometry and "Perimonitor closed" are written, and it exits 0. So
+    // does the end of the session bus, on which the desktop's bus library raises SIGTERM (a bus
+    // of the test's own, without a credential store, that the test ends).
+    void endRequestCloses_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        // clang-format off
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("the session bus ends") << 0;
+        // clang-format on
+    }
+    void endRequestCloses()
+    {
+        QFETCH(int, signalNumber);
+        OdbcTestEnv env;
+        QVERIFY2(env.isValid(), qPrintable(env.errorString()));
+        ProgramDir dir;
+        QVERIFY(dir.isValid());
+        QString program;
+        QVERIFY(copyProgram(dir, program));
+        QVERIFY(writeFileBytes(dir.ini(), "[global]\nautoupd=7\n"));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcess bus;
+        if (signalNumber == 0) {
+            // No service files: nothing is started on the bus, the store's calls fail at once.
+            const QString config = dir.path("bus.conf");
+            QVERIFY(
+                writeFileBytes(config, "<busconfig><type>session</type><listen>unix:dir="
+                                           + QFile::encodeName(QDir::tempPath())
+                                           + "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow "
+                                             "eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>"));
+            bus.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address"});
+            QVERIFY2(bus.waitForStarted(), "no dbus-daemon");
+            QTRY_VERIFY_WITH_TIMEOUT(bus.canReadLine(), 10000);
+            environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLocal8Bit(bus.readLine()).trimmed());
+            // The store's own service on it, which the program's bus library stays connected to;
+            // it ends with the bus.
+            QProcessEnvironment keyringEnvironment = environment;
+            keyringEnvironment.insert("HOME", dir.path("home"));
+            keyringEnvironment.insert("XDG_RUNTIME_DIR", dir.path("run"));
+            keyringEnvironment.remove("DISPLAY");
+            QVERIFY(QDir().mkpath(dir.path("home")) && QDir().mkpath(dir.path("run")));
+            QFile(dir.path("run")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QProcess keyring;
+            keyring.setProcessEnvironment(keyringEnvironment);
+            keyring.start("gnome-keyring-daemon", {"--unlock", "--components=secrets"});
+            QVERIFY2(keyring.waitForStarted(), "no gnome-keyring-daemon");
+            keyring.write("bus-test");
+            keyring.closeWriteChannel();
+            QVERIFY(keyring.waitForFinished(10000));
+            const auto serviceOnBus = [&] {
+                QProcess ask;
+                ask.setProcessEnvironment(environment);
+                ask.start("dbus-send",
+                          {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                           "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"});
+                return ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean true");
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(serviceOnBus(), 10000);
+        }
+
+        // A signal ignored by the test run (SIGINT of a job in the background of a shell without
+        // job control) would stay ignored in the program, as it should; here it is to be heard.
+        if (signalNumber != 0)
+            ::signal(signalNumber, SIG_DFL);
+        QProcess proc;
+        proc.setProcessEnvironment(environment);
+        proc.setProcessChannelMode(QProcess::ForwardedChannels);
+        proc.start(program, QStringList());
+        QVERIFY(proc.waitForStarted());
+        const QString log = dir.path("Perimonitor.log");
+        QTRY_VERIFY_WITH_TIMEOUT(readFileBytes(log).contains("Perimonitor started#"), 30000);
+        QTest::qWait(500);
+        if (signalNumber != 0) {
+            QCOMPARE(::kill(pid_t(proc.processId()), signalNumber), 0);
+        } else {
+            bus.terminate();
+            QVERIFY(bus.waitForFinished(10000));
+        }
+        QVERIFY2(proc.waitForFinished(30000), "the program did not end on the request");
+        QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proc.exitCode(), 0);
+
+        const QStringList lines = QString::fromLatin1(readFileBytes(log)).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.last().trimmed().endsWith(QStringLiteral("#[Perimonitor][i] Perimonitor closed#")),
+                 qPrintable(lines.last()));
+        QSettings saved(dir.ini(), QSettings::IniFormat);
+        QCOMPARE(saved.value("global/autoupd").toInt(), 7);
+        QVERIFY(saved.contains("global/c_green"));
+        QVERIFY(saved.contains("window/winwidth"));
     }
 };
 

@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QTextCodec>
 #include <memory>
+#include <sys/stat.h>
 
 #include "mainfixture.h"
 #include "mainu.h"
@@ -37,6 +38,24 @@ class TestMainConfig : public QObject
     {
         return databasePasswordKey(odbc, user);
     }
+    // What the store holds under key: "<none>" for no entry, "<error>" when it cannot be read.
+    static QString storedEntry(const QString &key)
+    {
+        QString back = "<none>";
+        return readStoredPassword(key, back) == PasswordStoreStatus::Unavailable ? QString("<error>") : back;
+    }
+    // While it lives, a store call that names no time gives up at once when late is set: the
+    // real store then answers after the wait.
+    struct StoreLate
+    {
+        explicit StoreLate(bool late)
+        {
+            if (late)
+                passwordStoreTimeoutMs = 0;
+        }
+        ~StoreLate() { passwordStoreTimeoutMs = before; }
+        const int before = passwordStoreTimeoutMs;
+    };
 
 private slots:
     void initTestCase()
@@ -129,6 +148,9 @@ private slots:
         QTest::newRow("number past 64 bits") << QByteArray("autoupd=99999999999999999999\n") << "autoupd" << 15;
         QTest::newRow("negative past 64 bits") << QByteArray("logsize=-99999999999999999999\n") << "logsize" << 300;
         QTest::newRow("fraction") << QByteArray("logsize=7.5\n") << "logsize" << 300;
+        // Values the settings class types itself: a double 7.5 and a 64-bit 2^40.
+        QTest::newRow("typed fraction") << QByteArray("logsize=@Variant(\\0\\0\\0\\x6@\\x1e\\0\\0\\0\\0\\0\\0)\n") << "logsize" << 300;
+        QTest::newRow("typed number past the int range") << QByteArray("maxdxt=@Variant(\\0\\0\\0\\x4\\0\\0\\x1\\0\\0\\0\\0\\0)\n") << "maxdxt" << 16;
         QTest::newRow("exponent") << QByteArray("period=1e9\n") << "per" << 2;
         QTest::newRow("one past the int range") << QByteArray("maxdxt=2147483648\n") << "maxdxt" << 16;
         QTest::newRow("int range's end, clamped") << QByteArray("maxdxt=2147483647\n") << "maxdxt" << 9999;
@@ -418,6 +440,7 @@ private slots:
         QTest::newRow("no file") << "none" << "" << "";
         QTest::newRow("a folder") << "folder" << "на месте файла папка" << "на месте файла папка";
         QTest::newRow("a link into a missing folder") << "dangling" << "" << "No such file or directory";
+        QTest::newRow("a FIFO") << "fifo" << "это не обычный файл (именованный канал)" << "это не обычный файл (именованный канал)";
         // clang-format on
     }
     void settingsFileWarnings()
@@ -432,6 +455,8 @@ private slots:
             QVERIFY(QDir().mkdir(pd.ini()));
         else if (kind == "dangling")
             QVERIFY(QFile::link(pd.path("gone/Perimonitor.ini"), pd.ini()));
+        else if (kind == "fifo")
+            QCOMPARE(mkfifo(QFile::encodeName(pd.ini()).constData(), 0600), 0);
         const QString name = QDir::toNativeSeparators(pd.ini());
         const QString readLine = "][w] Файл настроек не прочитан: " + name + ": " + readCause + ";";
         const QString writeLine = "][w] Файл настроек не записан: " + name + ": " + writeCause + "#";
@@ -450,6 +475,158 @@ private slots:
         QCOMPARE(log.count("Файл настроек"), (readCause.isEmpty() ? 0 : 1) + (writeCause.isEmpty() ? 0 : 2));
         if (kind == "file" || kind == "none")
             QCOMPARE(iniValue(pd.ini(), "autoupd"), kind == "file" ? QString("7") : QString("15"));
+        if (kind == "fifo") {
+            struct stat st;
+            QVERIFY(stat(QFile::encodeName(pd.ini()).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        }
+    }
+
+    // A settings file that could not be read at start is not written over in that run, by the
+    // dialog's OK or by the close, though it reads again by then: the values last for the
+    // session, and each save says so.
+    void unreadAtStartKept_data()
+    {
+        QTest::addColumn<QString>("kind");
+        // clang-format off
+        QTest::newRow("a folder at start") << "folder";
+        QTest::newRow("a FIFO at start") << "fifo";
+        // clang-format on
+    }
+    void unreadAtStartKept()
+    {
+        QFETCH(QString, kind);
+        ProgramDir pd;
+        if (kind == "folder")
+            QVERIFY(QDir().mkdir(pd.ini()));
+        else
+            QCOMPARE(mkfifo(QFile::encodeName(pd.ini()).constData(), 0600), 0);
+        const QByteArray bytes = "[database]\nuser=owner\n[global]\nautoupd=7\n";
+        const QString keptLine =
+            "][w] Файл настроек не перезаписан: " + QDir::toNativeSeparators(pd.ini())
+            + ": при запуске он не был прочитан; настройки сохранены только на время сеанса.#";
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(w->ui->autoupd->value(), 15);
+            QCOMPARE(logged(w.get(), "][w] Файл настроек не прочитан: "), 1);
+            // The file the start could not read is readable by the saves.
+            QVERIFY(kind == "folder" ? QDir(pd.ini()).removeRecursively() : QFile::remove(pd.ini()));
+            QVERIFY(writeFileBytes(pd.ini(), bytes));
+            {
+                tsets dialog(w.get());
+                dialog.findChild<QLineEdit *>("usr")->setText("session-user");
+                dialog.findChild<QPushButton *>("pushButton")->click();
+            }
+            QCOMPARE(w->mainSettings.user, QString("session-user"));
+            QCOMPARE(logged(w.get(), keptLine), 1);
+            QCOMPARE(readFileBytes(pd.ini()), bytes);
+        }
+        QCOMPARE(readFileBytes(pd.ini()), bytes);
+        const QString log = pd.readText("Perimonitor.log");
+        QCOMPARE(log.count(keptLine), 2);
+        QVERIFY(log.contains("Perimonitor closed#"));
+    }
+
+    // A settings file that begins with the UTF-8 mark is UTF-8 text: its values read as written,
+    // and a save (the dialog's and the close's, or the close's alone, which leaves the dialog's
+    // keys as they are) writes them all in windows-1251, without a word of failure.
+    void utf8MarkRead_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        // clang-format off
+        QTest::newRow("OK and the close") << true;
+        QTest::newRow("the close alone") << false;
+        // clang-format on
+    }
+    void utf8MarkRead()
+    {
+        QFETCH(bool, dialog);
+        ProgramDir pd;
+        const QString text = QStringLiteral(
+            "[database]\r\nodbc=no-such-source\r\nuser=оператор\r\n[global]\r\n"
+            "htmlfile=отчёт.htm\r\nlogfile=журнал.log\r\nautoupd=7\r\n");
+        QVERIFY(writeFileBytes(pd.ini(), "\xEF\xBB\xBF" + text.toUtf8()));
+        for (int run = 0; run < 2; ++run) {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(w->mainSettings.user, QStringLiteral("оператор"));
+            QCOMPARE(w->mainSettings.htmlFile, pd.path(QStringLiteral("отчёт.htm")));
+            QCOMPARE(w->ui->logfile->text(), QStringLiteral("журнал.log"));
+            QCOMPARE(w->ui->autoupd->value(), 7);
+            if (dialog)
+                pressOk(w.get());
+            QCOMPARE(logged(w.get(), "Файл настроек"), 0);
+        }
+        const QByteArray bytes = readFileBytes(pd.ini());
+        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        for (const QString &value :
+             {QStringLiteral("оператор"), QStringLiteral("отчёт.htm"), QStringLiteral("журнал.log")}) {
+            QVERIFY2(bytes.contains("=" + cp1251->fromUnicode(value) + "\n"), qPrintable(value));
+            QVERIFY(!bytes.contains(value.toUtf8()));
+        }
+        const QString log = pd.readText(QStringLiteral("журнал.log"));
+        QCOMPARE(log.count("Perimonitor closed#"), 2);
+        QVERIFY(!log.contains("Файл настроек"));
+    }
+
+    // A file saved in UTF-8 with its mark while the program runs: the close's save keeps the
+    // values it does not write as they read.
+    void utf8MarkSinceStart()
+    {
+        ProgramDir pd;
+        QVERIFY(pd.writeIni("autoupd=7\n"));
+        const QString text = QStringLiteral(
+            "[database]\r\nuser=оператор\r\n[global]\r\nhtmlfile=отчёт.htm\r\n");
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QVERIFY(writeFileBytes(pd.ini(), "\xEF\xBB\xBF" + text.toUtf8()));
+        }
+        const QByteArray bytes = readFileBytes(pd.ini());
+        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(bytes.contains("user=" + cp1251->fromUnicode(QStringLiteral("оператор")) + "\n"));
+        QVERIFY(bytes.contains("htmlfile=" + cp1251->fromUnicode(QStringLiteral("отчёт.htm")) + "\n"));
+        QVERIFY(!pd.readText("Perimonitor.log").contains("Файл настроек"));
+    }
+
+    // A value that windows-1251 cannot hold is not written over the file: the file keeps its
+    // bytes, the session its value, and each save that would write it names its key.
+    void unencodableKept_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("kept");
+        // clang-format off
+        QTest::newRow("in a UTF-8 file") << "\xEF\xBB\xBF[global]\r\nhtmlfile=" + QStringLiteral("отчёт中.htm").toUtf8() + "\r\n" << "" << 2;
+        QTest::newRow("typed in the dialog") << QByteArray("[global]\r\nautoupd=7\r\n") << QStringLiteral("отчёт中.htm") << 1;
+        // clang-format on
+    }
+    void unencodableKept()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, typed);
+        QFETCH(int, kept);
+        ProgramDir pd;
+        QVERIFY(writeFileBytes(pd.ini(), bytes));
+        const QString keptLine =
+            "][w] Файл настроек не перезаписан: " + QDir::toNativeSeparators(pd.ini())
+            + ": значение ключа global/htmlfile не записывается в кодировке windows-1251; "
+              "настройки сохранены только на время сеанса.#";
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            {
+                tsets dialog(w.get());
+                if (!typed.isEmpty())
+                    dialog.findChild<QLineEdit *>("htmlfile")->setText(typed);
+                dialog.findChild<QPushButton *>("pushButton")->click();
+            }
+            QCOMPARE(w->mainSettings.htmlFile, pd.path(QStringLiteral("отчёт中.htm")));
+            QCOMPARE(logged(w.get(), keptLine), 1);
+            QCOMPARE(readFileBytes(pd.ini()), bytes);
+        }
+        if (kept == 2)
+            QCOMPARE(readFileBytes(pd.ini()), bytes);
+        QVERIFY(!readFileBytes(pd.ini()).contains('?'));
+        const QString log = pd.readText("Perimonitor.log");
+        QCOMPARE(log.count(keptLine), kept);
+        QCOMPARE(log.count("Perimonitor closed#"), 1);
     }
 
     // A file that is not windows-1251 text is not read as settings and never written over: the
@@ -521,18 +698,22 @@ private slots:
         QTest::addColumn<QString>("newUser");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("readFailsAtOk");
+        QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<QString>("newStored");
         QTest::addColumn<QString>("used");
         // clang-format off
-        QTest::newRow("nothing stored, other user, field empty") << "ghost" << "pg" << "u1" << "<as shown>" << false << "a+b" << "a+b";
-        QTest::newRow("other user, field showing the first's") << "r2" << "pg" << "u1" << "<as shown>" << false << "a+b" << "a+b";
-        QTest::newRow("other data source, field as shown") << "r2" << "pg2" << "r2" << "<as shown>" << false << "other-src" << "other-src";
-        QTest::newRow("other user with nothing stored") << "r2" << "pg" << "u3" << "<as shown>" << false << "<none>" << "";
-        QTest::newRow("other user, field cleared") << "r2" << "pg" << "u1" << "" << false << "a+b" << "a+b";
-        QTest::newRow("other user, new password typed") << "r2" << "pg" << "u1" << "new-pw" << false << "new-pw" << "new-pw";
-        QTest::newRow("other user, the shown one typed again") << "r2" << "pg" << "u1" << "100%" << false << "100%" << "100%";
-        QTest::newRow("other user, the store late at OK") << "r2" << "pg" << "u1" << "<as shown>" << true << "a+b" << "";
-        QTest::newRow("same pair, field as shown") << "r2" << "pg" << "r2" << "<as shown>" << false << "100%" << "100%";
+        QTest::newRow("nothing stored, other user, field empty") << "ghost" << "pg" << "u1" << "<as shown>" << false << "" << "a+b" << "a+b";
+        QTest::newRow("other user, field showing the first's") << "r2" << "pg" << "u1" << "<as shown>" << false << "" << "a+b" << "a+b";
+        QTest::newRow("other data source, field as shown") << "r2" << "pg2" << "r2" << "<as shown>" << false << "" << "other-src" << "other-src";
+        QTest::newRow("other user with nothing stored") << "r2" << "pg" << "u3" << "<as shown>" << false << "" << "<none>" << "";
+        QTest::newRow("other user, field cleared") << "r2" << "pg" << "u1" << "" << false << "" << "a+b" << "a+b";
+        QTest::newRow("other user, new password typed") << "r2" << "pg" << "u1" << "new-pw" << false << "" << "new-pw" << "new-pw";
+        QTest::newRow("other user, the shown one typed again") << "r2" << "pg" << "u1" << "100%" << false << "" << "100%" << "100%";
+        QTest::newRow("other user, the store late at OK") << "r2" << "pg" << "u1" << "<as shown>" << true << "" << "a+b" << "";
+        QTest::newRow("same pair, field as shown") << "r2" << "pg" << "r2" << "<as shown>" << false << "" << "100%" << "100%";
+        QTest::newRow("same pair, changed meanwhile, field as shown") << "r2" << "pg" << "r2" << "<as shown>" << false << "newpw" << "newpw" << "100%";
+        QTest::newRow("same pair, nothing stored, stored meanwhile") << "ghost" << "pg" << "ghost" << "<as shown>" << false << "late-pw" << "late-pw" << "";
+        QTest::newRow("same pair, changed meanwhile, typed") << "r2" << "pg" << "r2" << "typed-pw" << false << "newpw" << "typed-pw" << "typed-pw";
         // clang-format on
     }
     void passwordFollowsItsPair()
@@ -544,6 +725,7 @@ private slots:
         QFETCH(QString, newUser);
         QFETCH(QString, typed);
         QFETCH(bool, readFailsAtOk);
+        QFETCH(QString, meanwhile);
         QFETCH(QString, newStored);
         QFETCH(QString, used);
         const QString pid = QString::number(QCoreApplication::applicationPid());
@@ -554,11 +736,7 @@ private slots:
                                             {keyOf("r2", pg2), "other-src"},
                                             {keyOf("ghost", pg), "<none>"},
                                             {keyOf("u3", pg), "<none>"}};
-        const auto entry = [](const QString &key) {
-            QString back = "<none>";
-            return readStoredPassword(key, back) == PasswordStoreStatus::Unavailable ? QString("<error>")
-                                                                                     : back;
-        };
+        const auto entry = storedEntry;
         for (auto it = stored.begin(); it != stored.end(); ++it)
             QCOMPARE(storePassword(it.key(), it.value() == "<none>" ? QString() : it.value()),
                      PasswordStoreStatus::Ok);
@@ -578,6 +756,9 @@ private slots:
         const QString startKey = keyOf(startUser, pg), newKey = keyOf(newUser, newSource);
         QCOMPARE(w->mainSettings.password,
                  stored.value(startKey) == "<none>" ? QString() : stored.value(startKey));
+        // Another program directory of the pair stores its password while this one runs.
+        if (!meanwhile.isEmpty())
+            QCOMPARE(storePassword(newKey, meanwhile), PasswordStoreStatus::Ok);
         for (int round = 0; round < 2; ++round) {
             tsets dialog(w.get());
             auto *odbcs = dialog.findChild<QComboBox *>("odbcs");
@@ -593,15 +774,8 @@ private slots:
                 QTest::keyClicks(psw, typed);
             }
             {
-                // No time for the read at OK: the real store answers after the wait.
-                const int before = passwordStoreTimeoutMs;
-                struct Restore
-                {
-                    int ms;
-                    ~Restore() { passwordStoreTimeoutMs = ms; }
-                } restore{before};
-                if (round == 0 && readFailsAtOk)
-                    passwordStoreTimeoutMs = 0;
+                // No time for the read at OK.
+                const StoreLate late(round == 0 && readFailsAtOk);
                 dialog.findChild<QPushButton *>("pushButton")->click();
             }
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -620,6 +794,90 @@ private slots:
         for (auto it = stored.begin(); it != stored.end(); ++it)
             if (it.key() != newKey)
                 QCOMPARE(entry(it.key()), it.value());
+    }
+
+    // A plain password of an older file belongs to the data source and user it was read with. At
+    // the dialog's OK after a change of user it goes under that pair's key, whether a password
+    // was typed for the new user or not; where the store cannot take it, it leaves the file and
+    // the log names its pair. The new user's entry never receives it, at that OK or the next
+    // start's close. "<any>": a write the store got too late may still have landed.
+    void legacyPasswordStaysWithItsPair_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("storeLateAtOk");
+        QTest::addColumn<QString>("oldStored");
+        QTest::addColumn<QString>("newStored");
+        // clang-format off
+        QTest::newRow("field as shown") << "<as shown>" << false << "legacy-pw" << "u2-real";
+        QTest::newRow("new password typed") << "new-pw" << false << "legacy-pw" << "new-pw";
+        QTest::newRow("field as shown, the store late at OK") << "<as shown>" << true << "<any>" << "u2-real";
+        QTest::newRow("new password typed, the store late at OK") << "new-pw" << true << "<any>" << "<any>";
+        // clang-format on
+    }
+    void legacyPasswordStaysWithItsPair()
+    {
+        if (noStore())
+            QSKIP("no credential store in this entry");
+        QFETCH(QString, typed);
+        QFETCH(bool, storeLateAtOk);
+        QFETCH(QString, oldStored);
+        QFETCH(QString, newStored);
+        const QString source = "lg" + QString::number(QCoreApplication::applicationPid());
+        const QString oldKey = keyOf("u1", source), newKey = keyOf("u2", source);
+        const auto entry = storedEntry;
+        struct Cleanup
+        {
+            QStringList keys;
+            ~Cleanup()
+            {
+                QTest::qWait(300); // a late job of the store ends first
+                for (const QString &key : keys)
+                    storePassword(key, QString());
+            }
+        } cleanup{{oldKey, newKey}};
+        QCOMPARE(storePassword(oldKey, QString()), PasswordStoreStatus::Ok);
+        QCOMPARE(storePassword(newKey, "u2-real"), PasswordStoreStatus::Ok);
+
+        ProgramDir pd;
+        QVERIFY(pd.writeIni(QByteArray(), "user=u1\npassword=legacy-pw\n", source.toUtf8()));
+        std::unique_ptr<Mainu> w(new Mainu);
+        QCOMPARE(w->mainSettings.password, QString("legacy-pw"));
+        {
+            tsets dialog(w.get());
+            dialog.findChild<QLineEdit *>("usr")->setText("u2");
+            auto *psw = dialog.findChild<QLineEdit *>("psw");
+            if (typed != "<as shown>") {
+                psw->selectAll();
+                QTest::keyClick(psw, Qt::Key_Backspace);
+                QTest::keyClicks(psw, typed);
+            }
+            const StoreLate late(storeLateAtOk);
+            dialog.findChild<QPushButton *>("pushButton")->click();
+        }
+        QCOMPARE(iniValue(pd.ini(), "user"), QString("u2"));
+        QCOMPARE(iniValue(pd.ini(), "password"), QString());
+        QVERIFY(!readFileBytes(pd.ini()).contains("legacy-pw"));
+        const QString dropped = "][w] Хранилище паролей недоступно, пароль базы данных (источник данных «"
+                                + source + "», пользователь «u1») не перенесён из файла настроек: ";
+        QCOMPARE(logged(w.get(), dropped), storeLateAtOk ? 1 : 0);
+        QCOMPARE(
+            logged(w.get(), "пароль (источник данных «" + source + "», пользователь «u1») удалён из файла"),
+            storeLateAtOk ? 1 : 0);
+        if (oldStored != "<any>")
+            QCOMPARE(entry(oldKey), oldStored);
+        if (newStored != "<any>")
+            QCOMPARE(entry(newKey), newStored);
+        w.reset();
+        if (storeLateAtOk)
+            QTest::qWait(300);
+        // The next start and its close leave the new user's entry as the OK left it.
+        const QString newAfterOk = entry(newKey);
+        QVERIFY(newAfterOk != "legacy-pw");
+        w.reset(new Mainu);
+        QCOMPARE(w->mainSettings.password, newAfterOk == "<none>" ? QString() : newAfterOk);
+        w.reset();
+        QCOMPARE(entry(newKey), newAfterOk);
+        QVERIFY(!readFileBytes(pd.ini()).contains("legacy-pw"));
     }
 
     void enabledStates_data()
@@ -730,15 +988,8 @@ private slots:
         QCOMPARE(storePassword(keyOf(), "kept-pw"), PasswordStoreStatus::Ok);
         std::unique_ptr<Mainu> w;
         {
-            // No time at all for the start-up read: the real store answers after the wait.
-            const int before = passwordStoreTimeoutMs;
-            struct Restore
-            {
-                int ms;
-                ~Restore() { passwordStoreTimeoutMs = ms; }
-            } restore{before};
-            if (readFails)
-                passwordStoreTimeoutMs = 0;
+            // No time at all for the start-up read.
+            const StoreLate late(readFails);
             w.reset(new Mainu);
         }
         QCOMPARE(w->mainSettings.password, readFails ? QString() : QString("kept-pw"));

@@ -275,6 +275,10 @@ private slots:
         setSources({"Archive", "Main"}, {});
         setSaved(QStringLiteral("Archive"), QStringLiteral("zrd"), QStringLiteral("kept-pw"), false, true,
                  QStringLiteral("/keep/r.htm"));
+        // Where a start-up read it from (OK writes no password the field was not edited for).
+        QCOMPARE(storePassword(databasePasswordKey(QStringLiteral("Archive"), QStringLiteral("zrd")),
+                               QStringLiteral("kept-pw")),
+                 PasswordStoreStatus::Ok);
         {
             tsets first(window);
             child<QPushButton>(first, "pushButton")->click();

@@ -1,0 +1,86 @@
+#include "endrequests.h"
+
+#include <QSocketNotifier>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// [0]: the handler's end, [1]: the event loop's.
+int requestSockets[2] = {-1, -1};
+const int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
+bool caught[3] = {false, false, false};
+
+// Runs in whatever thread the signal reaches: only a write, which is safe there. A full
+// socket drops the byte; a request is already waiting then.
+void onEndSignal(int number)
+{
+    const int savedErrno = errno;
+    const char byte = char(number);
+    const ssize_t written = ::write(requestSockets[0], &byte, 1);
+    (void)written;
+    errno = savedErrno;
+}
+
+} // namespace
+
+EndRequests::EndRequests(QObject *parent) : QObject(parent)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requestSockets) != 0)
+        return;
+    for (const int fd : requestSockets)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    notifier = new QSocketNotifier(requestSockets[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &EndRequests::readRequests);
+
+    struct sigaction action = {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < 3; ++i) {
+        struct sigaction before = {};
+        if (::sigaction(endSignals[i], nullptr, &before) != 0 || before.sa_handler == SIG_IGN)
+            continue;
+        caught[i] = ::sigaction(endSignals[i], &action, nullptr) == 0;
+    }
+}
+
+EndRequests::~EndRequests()
+{
+    for (int i = 0; i < 3; ++i) {
+        if (caught[i])
+            ::signal(endSignals[i], SIG_DFL);
+        caught[i] = false;
+    }
+    delete notifier;
+    notifier = nullptr;
+    for (int &fd : requestSockets) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
+void EndRequests::readRequests()
+{
+    char bytes[16];
+    ssize_t n = 0;
+    while ((n = ::read(requestSockets[1], bytes, sizeof bytes)) > 0)
+        for (ssize_t i = 0; i < n; ++i)
+            emit requested(static_cast<unsigned char>(bytes[i]));
+}
+
+#else
+
+EndRequests::EndRequests(QObject *parent) : QObject(parent) {}
+
+EndRequests::~EndRequests() = default;
+
+void EndRequests::readRequests() {}
+
+#endif
