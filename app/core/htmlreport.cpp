@@ -197,9 +197,9 @@ class Report
 {
 public:
     Report(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
-           const ReportOptions &options, ReportControl *control)
+           const ReportOptions &options, ReportControl *control, const ReportHooks *hooks)
         : stations(stations), dbError(dbError), errorText(errorText), options(options), control(control),
-          hooks(control ? control->hooks : nullptr), files(options.htmlFile, options.htmlBase),
+          hooks(hooks), files(options.htmlFile, options.htmlBase),
           encoder(pageCodec(options)->makeEncoder(QTextCodec::IgnoreHeader)), pages(options)
     {
     }
@@ -409,14 +409,30 @@ void setNextTemporaryCount(quint64 count)
     temporaryCount = count - 1;
 }
 
-ReportOutcome writeReportPages(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
-                               const ReportOptions &options, ReportControl *control)
+namespace {
+
+ReportOutcome writeWithHooks(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+                             const ReportOptions &options, ReportControl *control, const ReportHooks *hooks)
 {
     writingControl = control;
-    Report report(stations, dbError, errorText, options, control);
+    Report report(stations, dbError, errorText, options, control, hooks);
     const ReportOutcome outcome = report.write();
     writingControl = nullptr;
     return outcome;
+}
+
+} // namespace
+
+ReportOutcome writeReportPages(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+                               const ReportOptions &options, ReportControl *control)
+{
+    return writeWithHooks(stations, dbError, errorText, options, control, nullptr);
+}
+
+ReportOutcome writeReportPages(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+                               const ReportOptions &options, ReportControl *control, const ReportHooks &hooks)
+{
+    return writeWithHooks(stations, dbError, errorText, options, control, &hooks);
 }
 
 bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,

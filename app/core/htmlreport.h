@@ -35,8 +35,6 @@ struct ReportFailure
     QString text; // the line for the log, naming the file and the cause
 };
 
-struct ReportHooks;
-
 // What reaches a report while another thread writes it. The two stops are cooperative: cancel
 // is looked at between two pages until the renames begin, stopBurst between two renames.
 struct ReportControl
@@ -45,7 +43,6 @@ struct ReportControl
     std::atomic<bool> burstStopped{false};
     // Set by the writer; read only once the report has ended.
     QVector<ReportFailure> failures;
-    const ReportHooks *hooks = nullptr; // tests only (htmlreport_p.h)
 };
 
 // Writes the report: the error page when dbError is set, otherwise the channel pages and the

@@ -5,7 +5,7 @@
 #include "htmlreport_p.h"
 #include "programdir.h"
 #include "reportfiles.h"
-#include "reportjob.h"
+#include "reportjob_p.h"
 #include "reportlock.h"
 #include "reportsweep.h"
 #include "viewfixture.h"
@@ -118,7 +118,6 @@ int writeSlowly(const QString &folder)
 {
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     int pages = 0;
     hooks.beforeWrite = [&](const QString &) {
         if (++pages == 6) {
@@ -127,7 +126,7 @@ int writeSlowly(const QString &folder)
         }
         QThread::msleep(50);
     };
-    writeReportPages(channels(40, "K"), false, QString(), baseOptions(folder), &control);
+    writeReportPages(channels(40, "K"), false, QString(), baseOptions(folder), &control, hooks);
     return control.failures.isEmpty() ? 0 : 1;
 }
 
@@ -278,7 +277,6 @@ void tst_reportjob::allPagesWrittenBeforeTheBurst()
     bool oldWholeAtBurst = false;
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     hooks.beforeWrite = [&](const QString &place) { trace.add("write", place); };
     hooks.beforeRename = [&](const QString &place) {
         if (trace.events.last().startsWith("write"))
@@ -287,7 +285,7 @@ void tst_reportjob::allPagesWrittenBeforeTheBurst()
                               && readFileBytes(options.htmlFile) == oldReport.value("rep.htm");
         trace.add("rename", place);
     };
-    QCOMPARE(writeReportPages(channels(10, "N"), false, QString(), options, &control),
+    QCOMPARE(writeReportPages(channels(10, "N"), false, QString(), options, &control, hooks),
              ReportOutcome::Written);
     QStringList expected;
     for (int n = 0; n < 10; ++n)
@@ -326,14 +324,13 @@ void tst_reportjob::cancelledBeforeTheBurst()
     writeOldReport();
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     int renames = 0;
     hooks.beforeWrite = [&](const QString &place) {
         if (QFileInfo(place).fileName() == at)
             control.cancelled = true;
     };
     hooks.beforeRename = [&](const QString &) { ++renames; };
-    QCOMPARE(writeReportPages(channels(10, "N"), dbError, "failed", options, &control),
+    QCOMPARE(writeReportPages(channels(10, "N"), dbError, "failed", options, &control, hooks),
              ReportOutcome::Cancelled);
     QCOMPARE(renames, 0);
     QCOMPARE(folderFiles(folder), oldReport);
@@ -346,13 +343,12 @@ void tst_reportjob::burstStopped()
     writeOldReport();
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     int renames = 0;
     hooks.beforeRename = [&](const QString &) {
         if (++renames == 3)
             control.burstStopped = true;
     };
-    QCOMPARE(writeReportPages(channels(10, "N"), false, QString(), options, &control),
+    QCOMPARE(writeReportPages(channels(10, "N"), false, QString(), options, &control, hooks),
              ReportOutcome::BurstStopped);
     const Files now = folderFiles(folder);
     QCOMPARE(now.keys(), oldReport.keys());
@@ -383,8 +379,8 @@ void tst_reportjob::renameFailureInTheBurst()
     options.mainColumns = 1;
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
-    QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options, &control, hooks),
+             ReportOutcome::Written);
     // Said, with the page and the cause.
     QCOMPARE(control.failures.size(), 1);
     QCOMPARE(int(control.failures.at(0).kind), int(ReportFailureKind::ChannelPages));
@@ -436,7 +432,6 @@ void tst_reportjob::mainPageRenameRetried()
     writeOldReport();
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     int tried = 0;
     hooks.beforeRename = [&](const QString &place) {
         if (place != options.htmlFile)
@@ -451,7 +446,7 @@ void tst_reportjob::mainPageRenameRetried()
             QVERIFY(QDir(folder).rmdir("rep.htm"));
         }
     };
-    QCOMPARE(int(writeReportPages(channels(10, "N"), false, QString(), options, &control)), outcome);
+    QCOMPARE(int(writeReportPages(channels(10, "N"), false, QString(), options, &control, hooks)), outcome);
     QCOMPARE(tried, attempts);
     QVERIFY(temporaryFiles(folder).isEmpty());
     if (outcome == int(ReportOutcome::Written)) {
@@ -630,12 +625,12 @@ void tst_reportjob::countsPast31Bits()
     QStringList seen;
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     hooks.beforeRename = [&](const QString &) {
         if (seen.isEmpty())
             seen = temporaryFiles(folder);
     };
-    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control, hooks),
+             ReportOutcome::Written);
     QCOMPARE(seen.size(), 4);
     const ReportFiles files(options.htmlFile, options.htmlBase);
     for (const QString &name : seen) {
@@ -676,7 +671,7 @@ void tst_reportjob::runningJobKeepsItsFiles()
     ReportRunner runner;
     std::atomic<bool> release{false};
     std::atomic<int> pages{0};
-    runner.hooks().beforeWrite = [&](const QString &) {
+    reportRunnerHooks(runner).beforeWrite = [&](const QString &) {
         if (++pages == 4)
             while (!release)
                 QThread::msleep(1);
@@ -710,10 +705,10 @@ void tst_reportjob::killDuringPageWriting()
     const qint64 pid = child.processId();
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     hooks.lockWaitMs = 0;
     // The child holds the lock while it writes.
-    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control), ReportOutcome::Busy);
+    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control, hooks),
+             ReportOutcome::Busy);
     control.failures.clear();
     ::kill(pid_t(pid), SIGKILL);
     QVERIFY(child.waitForFinished(20000));
@@ -728,7 +723,8 @@ void tst_reportjob::killDuringPageWriting()
     QVERIFY(now.contains("rep.htm.lock"));
     QCOMPARE(now, oldReport);
 
-    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control, hooks),
+             ReportOutcome::Written);
     QVERIFY(control.failures.isEmpty());
     QVERIFY(temporaryFiles(folder).isEmpty());
     QCOMPARE(readFileBytes(folder + "/rep.htm.lock"), QByteArray());
@@ -743,14 +739,14 @@ void tst_reportjob::writersTakeTurns()
     QVERIFY(startSlowWriter(child, folder));
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     hooks.lockWaitMs = 20000;
     QString mainAtFirstWrite;
     hooks.beforeWrite = [&](const QString &) {
         if (mainAtFirstWrite.isNull())
             mainAtFirstWrite = readPage(options.htmlFile);
     };
-    QCOMPARE(writeReportPages(channels(3, "P"), false, QString(), options, &control), ReportOutcome::Written);
+    QCOMPARE(writeReportPages(channels(3, "P"), false, QString(), options, &control, hooks),
+             ReportOutcome::Written);
     QVERIFY2(mainAtFirstWrite.contains("<td><b>K139&nbsp;:</td>"), qPrintable(mainAtFirstWrite.left(400)));
     QVERIFY(child.waitForFinished(20000));
     QCOMPARE(child.exitCode(), 0);
@@ -784,7 +780,6 @@ void tst_reportjob::busyWhileAnotherWrites()
     const QStringList childFiles = temporaryFiles(folder);
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     hooks.lockWaitMs = cancel ? 20000 : 300;
     int writes = 0;
     hooks.beforeWrite = [&](const QString &) { ++writes; };
@@ -794,7 +789,8 @@ void tst_reportjob::busyWhileAnotherWrites()
             QThread::msleep(200);
             control.cancelled = true;
         });
-    const ReportOutcome outcome = writeReportPages(channels(3, "P"), false, QString(), options, &control);
+    const ReportOutcome outcome = writeReportPages(channels(3, "P"), false, QString(), options, &control,
+                                                   hooks);
     if (canceller.joinable())
         canceller.join();
     QCOMPARE(int(outcome), int(cancel ? ReportOutcome::Cancelled : ReportOutcome::Busy));
@@ -824,7 +820,7 @@ void tst_reportjob::runnerTakesOneJobAtATime()
     ReportRunner runner;
     std::atomic<bool> release{false};
     QThread *writer = nullptr;
-    runner.hooks().beforeWrite = [&](const QString &) {
+    reportRunnerHooks(runner).beforeWrite = [&](const QString &) {
         writer = QThread::currentThread();
         while (!release)
             QThread::msleep(1);
@@ -881,8 +877,8 @@ void tst_reportjob::runnerAtClose()
     ReportRunner runner;
     std::atomic<bool> inBurst{false};
     std::atomic<bool> released{false};
-    runner.hooks().beforeWrite = [&](const QString &) { QThread::msleep(writeMs); };
-    runner.hooks().beforeRename = [&](const QString &) {
+    reportRunnerHooks(runner).beforeWrite = [&](const QString &) { QThread::msleep(writeMs); };
+    reportRunnerHooks(runner).beforeRename = [&](const QString &) {
         inBurst = true;
         if (renameMs >= 0)
             QThread::msleep(renameMs);
@@ -932,7 +928,7 @@ void tst_reportjob::abandonedPoolFreedOnceItsJobEnds()
     auto *runner = new ReportRunner;
     std::atomic<bool> release{false};
     std::atomic<bool> writing{false};
-    runner->hooks().beforeWrite = [&](const QString &) {
+    reportRunnerHooks(*runner).beforeWrite = [&](const QString &) {
         writing = true;
         while (!release)
             QThread::msleep(2);
@@ -1085,13 +1081,13 @@ void tst_reportjob::channelPageRenameRetried()
     QVERIFY(QDir(folder).mkdir("rep2.htm"));
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     int tried = 0;
     hooks.beforeRename = [&](const QString &place) {
         if (QFileInfo(place).fileName() == "rep2.htm" && ++tried == 3)
             QVERIFY(QDir(folder).rmdir("rep2.htm"));
     };
-    QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options, &control, hooks),
+             ReportOutcome::Written);
     QCOMPARE(tried, 3);
     QVERIFY(control.failures.isEmpty());
     QCOMPARE(readPage(options.htmlFile).count("<a href"), 6);
