@@ -2,7 +2,8 @@
 // The names of one report's files, and the rule that tells whether a name in its folder is one
 // of them. Nothing else in the program makes or reads these names.
 //
-// A report is its main page, its channel pages (the base, a page number, ".htm"), their
+// A report is its main page, its channel pages (the base, a page number as channelPagePath
+// writes it, ".htm"), their
 // temporary files and its lock file. A name that only begins with the base is another report's.
 // A temporary file is named after its page and its writer: "<page>.<machine>-<pid>-<n>.tmp",
 // where machine is eight hexadecimal digits that stand for this machine. When that name would
@@ -22,6 +23,7 @@ public:
     const QString &mainPage() const { return main; }
     // Channel page number n (the number as integer text of the report's locale).
     QString channelPage(int number) const;
+    // Beside the main page, by its absolute path.
     QString lockFile() const;
     // The folder of the pages, absolute.
     const QString &folder() const { return dir; }
@@ -42,9 +44,8 @@ public:
     {
         Kind kind = Kind::Foreign;
         // For Temporary: the writer's machine (empty for names of the form "<page>.<pid>-<n>.tmp"
-        // that name none) and process.
+        // that name none).
         QString machine;
-        qint64 pid = 0;
     };
     // What a file name (without its folder) of the report's folder is to this report.
     Name classify(const QString &fileName) const;

@@ -175,6 +175,7 @@ private slots:
     void staleTemporaryFiles();
     void namesOfTheReport_data();
     void namesOfTheReport();
+    void nameWithALineBreak();
     void temporaryNamesFitTheFileSystem_data();
     void temporaryNamesFitTheFileSystem();
     void countsPast31Bits();
@@ -499,6 +500,8 @@ void tst_reportjob::staleTemporaryFiles_data()
     QTest::newRow("another report's main page") << "rep.html.%1-%2-3.tmp" << "dead" << "this" << true << 120 << false;
     QTest::newRow("not a page") << "rep17.txt.%1-%2-3.tmp" << "dead" << "this" << true << 120 << false;
     QTest::newRow("not the pattern") << "rep.htm.%2.tmp" << "dead" << "this" << true << 120 << false;
+    // A neighbour rep0.htm's pages are rep00.htm, rep01.htm…: never this report's page 0 or 1.
+    QTest::newRow("a page number with a leading zero") << "rep01.htm.%1-%2-3.tmp" << "dead" << "this" << true << 0 << false;
     // clang-format on
 }
 
@@ -565,6 +568,14 @@ void tst_reportjob::namesOfTheReport_data()
     QTest::newRow("a shorter report") << "re.htm" << int(ReportFiles::Kind::Foreign);
     QTest::newRow("another lock") << "rep0.htm.lock" << int(ReportFiles::Kind::Foreign);
     QTest::newRow("temporary of the lock") << "rep.htm.lock." + m + "-12-3.tmp" << int(ReportFiles::Kind::Foreign);
+    // The number exactly as the writer writes it.
+    QTest::newRow("leading zeros") << "rep007.htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("zero twice") << "rep00.htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("a leading zero") << "rep01.htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("a leading zero, temporary") << "rep01.htm." + m + "-12-3.tmp" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("Arabic-Indic digit") << QString("rep") + QChar(0x0661) + ".htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("full-width digit") << QString("rep") + QChar(0xff11) + ".htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("a number past int") << "rep99999999999.htm" << int(ReportFiles::Kind::Foreign);
     // clang-format on
 }
 
@@ -576,6 +587,29 @@ void tst_reportjob::namesOfTheReport()
     QFETCH(int, kind);
     const ReportFiles files(folder + "/rep.htm", folder + "/rep");
     QCOMPARE(int(files.classify(name).kind), kind);
+}
+
+void tst_reportjob::nameWithALineBreak()
+{
+    // A report whose name holds a line break knows its own temporary files, and the sweep of its
+    // turn removes those of a writer that has ended. Its lock file is absolute like them.
+    const QString name = QStringLiteral("re\np");
+    const ReportFiles files(folder + "/" + name + ".htm", folder + "/" + name);
+    QVERIFY(QFileInfo(files.lockFile()).isAbsolute());
+    QCOMPARE(files.lockFile(), files.folder() + "/" + name + ".htm.lock");
+    const ReportFiles relative(name + ".htm", name);
+    QVERIFY(QFileInfo(relative.lockFile()).isAbsolute());
+    for (const int number : {-1, 3}) {
+        const QString own = QFileInfo(files.temporaryFile(number, 7)).fileName();
+        QCOMPARE(int(files.classify(own).kind), int(ReportFiles::Kind::Temporary));
+        const QString dead = QString(own).replace("-" + QString::number(QCoreApplication::applicationPid())
+                                                      + "-",
+                                                  "-" + QString::number(deadPid()) + "-");
+        QVERIFY(dead != own);
+        QVERIFY(writeFileBytes(folder + "/" + dead, "half a page"));
+    }
+    QCOMPARE(sweepTemporaryFiles(files, true, QDateTime::currentDateTimeUtc()), 2);
+    QVERIFY(temporaryFiles(folder).isEmpty());
 }
 
 void tst_reportjob::temporaryNamesFitTheFileSystem_data()
