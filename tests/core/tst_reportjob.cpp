@@ -169,6 +169,7 @@ private slots:
     void burstStopped();
     void renameFailureInTheBurst_data();
     void renameFailureInTheBurst();
+    void mainPageWrittenThroughItsOwnFile();
     void mainPageRenameRetried_data();
     void mainPageRenameRetried();
     void staleTemporaryFiles_data();
@@ -403,6 +404,37 @@ void tst_reportjob::renameFailureInTheBurst()
         const QString name = QStringLiteral("rep%1.htm").arg(n);
         QCOMPARE(readFileBytes(folder + "/" + name), oldReport.value(name));
     }
+    QVERIFY(temporaryFiles(folder).isEmpty());
+}
+
+void tst_reportjob::mainPageWrittenThroughItsOwnFile()
+{
+    // The main page is written again when a channel page cannot be put in place. A link put at
+    // its temporary name between the two writes (by anyone who may write into the folder) is not
+    // written through: the file of the user it points at stays as it was.
+    writeOldReport();
+    QVERIFY(QFile::remove(folder + "/rep1.htm"));
+    QVERIFY(QDir(folder).mkdir("rep1.htm"));
+    const QString victim = dir.path() + "/victim.txt";
+    const QByteArray victimBytes = "the user's own file, outside the report\n";
+    QVERIFY(writeFileBytes(victim, victimBytes));
+    ReportControl control;
+    ReportHooks hooks;
+    int mainWrites = 0;
+    QString replaced;
+    hooks.beforeWrite = [&](const QString &place) {
+        if (QFileInfo(place).fileName() != "rep.htm" || ++mainWrites != 2)
+            return;
+        const QStringList mainTemporary = QDir(folder).entryList({"rep.htm.*.tmp"}, QDir::Files);
+        QCOMPARE(mainTemporary.size(), 1);
+        replaced = folder + "/" + mainTemporary.at(0);
+        QVERIFY(QFile::remove(replaced));
+        QVERIFY(QFile::link(victim, replaced));
+    };
+    writeReportPages(channels(3, "N"), false, QString(), options, &control, hooks);
+    QCOMPARE(mainWrites, 2);
+    QVERIFY(!replaced.isEmpty());
+    QCOMPARE(readFileBytes(victim), victimBytes);
     QVERIFY(temporaryFiles(folder).isEmpty());
 }
 
