@@ -3,6 +3,7 @@
 // temporary files, a kill in the middle of the writing, and the runner's close bounds.
 #include "formatsettings.h"
 #include "htmlreport_p.h"
+#include "ordinaryuser.h"
 #include "programdir.h"
 #include "reportfiles.h"
 #include "reportjob_p.h"
@@ -28,6 +29,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -194,6 +196,7 @@ private slots:
     void lockFileThatCannotBeOpened();
     void passingErrorOfTheLock_data();
     void passingErrorOfTheLock();
+    void fifoWithoutTheRightToWrite();
     void channelPagesNotWrittenAreSaid();
     void channelPageRenameRetried();
 };
@@ -1016,6 +1019,9 @@ void tst_reportjob::lockFileThatCannotBeOpened_data()
     QTest::newRow("a folder") << "folder";
     QTest::newRow("a dangling symbolic link") << "dangling link";
     QTest::newRow("a symbolic link to a file") << "link";
+#ifdef Q_OS_UNIX
+    QTest::newRow("a FIFO") << "fifo";
+#endif
 }
 
 void tst_reportjob::lockFileThatCannotBeOpened()
@@ -1031,6 +1037,10 @@ void tst_reportjob::lockFileThatCannotBeOpened()
         QVERIFY(QDir(folder).mkdir("rep.htm.lock"));
     else if (standing == "dangling link")
         QVERIFY(QFile::link(target, lock));
+#ifdef Q_OS_UNIX
+    else if (standing == "fifo")
+        QVERIFY(::mkfifo(QFile::encodeName(lock).constData(), 0666) == 0);
+#endif
     else
         QVERIFY(writeFileBytes(target, "x") && QFile::link(target, lock));
     const Files before = folderFiles(folder);
@@ -1046,6 +1056,29 @@ void tst_reportjob::lockFileThatCannotBeOpened()
     QCOMPARE(QFileInfo::exists(target), standing == "link");
     QFile::remove(lock);
     QDir(folder).rmdir("rep.htm.lock");
+}
+
+void tst_reportjob::fifoWithoutTheRightToWrite()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs and user ids are POSIX");
+#else
+    // A FIFO at the lock's place that this user may read but not write (root's, of mode 444): the
+    // lock is refused at once as no lock file, never waiting for a writer of the FIFO.
+    const QString lock = folder + "/rep.htm.lock";
+    QVERIFY(::mkfifo(QFile::encodeName(lock).constData(), 0444) == 0);
+    QVERIFY(::chmod(QFile::encodeName(lock).constData(), 0444) == 0);
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther));
+    const QByteArray seen = runAsOrdinaryUser(
+        folder,
+        [&lock] {
+            ReportLock taken;
+            const ReportLock::Taken got = taken.take(lock, 300, [] { return false; });
+            return QByteArray::number(int(got)) + ' ' + taken.errorText().toUtf8();
+        },
+        5000);
+    QCOMPARE(seen, QByteArray::number(int(ReportLock::Failed)) + ' ');
+#endif
 }
 
 void tst_reportjob::channelPagesNotWrittenAreSaid()
