@@ -33,6 +33,27 @@
 #include <unistd.h>
 #endif
 
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
+#include <sys/file.h>
+
+namespace {
+std::atomic<bool> noLocks{false};
+} // namespace
+
+// The system's flock(2), unless a test makes the file system one without locks.
+extern "C" int flock(int fd, int operation) noexcept
+{
+    if (noLocks) {
+        errno = ENOLCK;
+        return -1;
+    }
+    using Flock = int (*)(int, int);
+    static const auto system = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
+    return system(fd, operation);
+}
+#endif
+
 namespace {
 
 // count channels of one check each, named prefix + number.
@@ -197,6 +218,7 @@ private slots:
     void passingErrorOfTheLock_data();
     void passingErrorOfTheLock();
     void fifoWithoutTheRightToWrite();
+    void writtenWithoutLocks();
     void channelPagesNotWrittenAreSaid();
     void channelPageRenameRetried();
 };
@@ -1078,6 +1100,27 @@ void tst_reportjob::fifoWithoutTheRightToWrite()
         },
         5000);
     QCOMPARE(seen, QByteArray::number(int(ReportLock::Failed)) + ' ');
+#endif
+}
+
+void tst_reportjob::writtenWithoutLocks()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("flock is made to fail through the dynamic linker");
+#else
+    // A file system without locks (flock fails with ENOLCK): the report is written all the same
+    // and says that it went on without the lock.
+    noLocks = true;
+    ReportControl control;
+    const ReportOutcome outcome = writeReportPages(channels(3, "N"), false, QString(), options, &control);
+    noLocks = false;
+    QCOMPARE(int(outcome), int(ReportOutcome::Written));
+    QCOMPARE(failureTexts(control), QStringList("Отчёт HTML пишется без блокировки: "
+                                                + QDir::toNativeSeparators(folder + "/rep.htm.lock") + ": "
+                                                + qt_error_string(ENOLCK)));
+    QCOMPARE(int(control.failures.at(0).kind), int(ReportFailureKind::NoLock));
+    QCOMPARE(readPage(options.htmlFile).count("<a href"), 3);
+    QVERIFY(temporaryFiles(folder).isEmpty());
 #endif
 }
 
