@@ -309,7 +309,15 @@ ReportOutcome Report::write()
     case ReportLock::Unavailable:
         break;
     }
-    sweepTemporaryFiles(files, lock.held(), QDateTime::currentDateTimeUtc());
+    // Another report whose pages have this one's names writes over them under a lock of its own.
+    const QVector<ReportFiles> sharing = files.reportsSharingNames();
+    if (!sharing.isEmpty()) {
+        QStringList others;
+        for (const ReportFiles &other : sharing)
+            others << other.mainPage();
+        fail(ReportFailureKind::SharedNames, reportSharesNamesText(options.htmlFile, others));
+    }
+    sweepTemporaryFiles(files, lock.held(), QDateTime::currentDateTimeUtc(), sharing);
     // Without the main page's temporary file nothing is written.
     if (!main.open(files, -1))
         return mainPageFailed();

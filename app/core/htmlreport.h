@@ -27,6 +27,7 @@ enum class ReportFailureKind {
     Lock,         // the lock file could not be opened or locked
     NoLock,       // written without the lock: the file system has none, or no lock file can be made
     ChannelPages, // some channel pages could not be written or put in place
+    SharedNames,  // another report of the folder has pages of the same names
 };
 
 struct ReportFailure

@@ -139,6 +139,43 @@ ReportFiles::Name ReportFiles::classify(const QString &fileName) const
     return name;
 }
 
+bool ReportFiles::sharesNamesWith(const ReportFiles &other) const
+{
+    if (other.dir != dir || other.mainName == mainName)
+        return false;
+    if (other.baseName == baseName || isChannelPageName(other.mainName) || other.isChannelPageName(mainName))
+        return true;
+    // One base and a number: the longer one's pages are pages of the shorter one, unless the
+    // number starts with a zero.
+    const auto numberAfter = [](const QString &longer, const QString &shorter) {
+        if (longer.size() <= shorter.size() || !longer.startsWith(shorter))
+            return false;
+        const QString digits = longer.mid(shorter.size());
+        return isPageNumber(digits) && digits != localeFormat.locale->toString(0);
+    };
+    return numberAfter(other.baseName, baseName) || numberAfter(baseName, other.baseName);
+}
+
+QVector<ReportFiles> ReportFiles::reportsSharingNames() const
+{
+    QVector<ReportFiles> sharing;
+    const QString ending = QStringLiteral(".lock");
+    const QStringList locks = QDir(dir).entryList({QLatin1Char('*') + ending}, QDir::Files | QDir::Hidden);
+    for (const QString &lock : locks) {
+        if (lock == lockName)
+            continue;
+        const QString otherMain = lock.left(lock.size() - ending.size());
+        const int dot = otherMain.lastIndexOf(QLatin1Char('.'));
+        const QString otherBase = dot >= 0 ? otherMain.left(dot) : otherMain;
+        if (otherMain.isEmpty())
+            continue;
+        const ReportFiles other(dir + QLatin1Char('/') + otherMain, dir + QLatin1Char('/') + otherBase);
+        if (sharesNamesWith(other))
+            sharing.append(other);
+    }
+    return sharing;
+}
+
 const QString &ReportFiles::thisMachine()
 {
     // The machine's own id and its name: copies of one system image share the first.

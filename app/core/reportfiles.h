@@ -13,6 +13,7 @@
 // "<main page>.lock", shortened alike to "<first part of main page>~<digest>.lock".
 
 #include <QString>
+#include <QVector>
 
 class ReportFiles
 {
@@ -49,6 +50,14 @@ public:
     };
     // What a file name (without its folder) of the report's folder is to this report.
     Name classify(const QString &fileName) const;
+
+    // Another report of the same folder some of whose page names are this one's by the naming
+    // rule: one base for both (rep.htm and rep.html), one base that is the other's and a number
+    // (zrd_statis.htm and zrd_statis2.htm, its page 2), or one's main page a page of the other.
+    // Such reports cannot both be whole.
+    bool sharesNamesWith(const ReportFiles &other) const;
+    // The reports of the folder whose lock files stand and that share names with this one.
+    QVector<ReportFiles> reportsSharingNames() const;
 
     // The eight hexadecimal digits that stand for this machine in temporary names.
     static const QString &thisMachine();

@@ -204,6 +204,8 @@ private slots:
     void temporaryNamesFitTheFileSystem();
     void countsPast31Bits();
     void anotherReportKeepsItsPages();
+    void reportsSharingNames_data();
+    void reportsSharingNames();
     void runningJobKeepsItsFiles();
     void killDuringPageWriting();
     void writersTakeTurns();
@@ -753,6 +755,67 @@ void tst_reportjob::anotherReportKeepsItsPages()
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(readPage(options.htmlFile).count("<a href"), 40);
     QVERIFY(temporaryFiles(folder).isEmpty());
+}
+
+void tst_reportjob::reportsSharingNames_data()
+{
+    QTest::addColumn<QString>("main");       // this report's main page
+    QTest::addColumn<QString>("other");      // the other report's, written before
+    QTest::addColumn<QString>("sharedPage"); // a page name of both; empty when they share none
+    // clang-format off
+    QTest::newRow("a base and a number") << "zrd_statis.htm" << "zrd_statis2.htm" << "zrd_statis2.htm";
+    QTest::newRow("a base and a number, the longer") << "zrd_statis2.htm" << "zrd_statis.htm" << "zrd_statis2.htm";
+    QTest::newRow("a base and a number, other extension") << "rep.htm" << "rep1.html" << "rep10.htm";
+    QTest::newRow("one base, two main pages") << "rep.htm" << "rep.html" << "rep0.htm";
+    QTest::newRow("a main page that is page 0") << "rep.htm" << "rep0.htm" << "rep0.htm";
+    QTest::newRow("a base that begins with the other") << "zrd_stat.htm" << "zrd_statis.htm" << "";
+    QTest::newRow("a base, a zero and more") << "rep.htm" << "rep0.html" << "";
+    QTest::newRow("a base and a letter") << "rep.htm" << "repx.htm" << "";
+    // clang-format on
+}
+
+void tst_reportjob::reportsSharingNames()
+{
+    // Two reports of one folder whose pages share names cannot both be whole: each writer says so
+    // once per spell, naming the other (whose lock file stays between its reports), and leaves the
+    // temporary files of the shared names to the hour's rule, since their writer may take the
+    // other lock. Reports that share no name say nothing.
+    QFETCH(QString, main);
+    QFETCH(QString, other);
+    QFETCH(QString, sharedPage);
+    const auto optionsOf = [this](const QString &page) {
+        ReportOptions o = options;
+        o.htmlFile = folder + "/" + page;
+        o.htmlBase = folder + "/" + page.left(page.lastIndexOf('.'));
+        return o;
+    };
+    const ReportOptions others = optionsOf(other);
+    options = optionsOf(main);
+    QVERIFY(writeReport(channels(2, "O"), false, QString(), others));
+    const QString shared = sharedPage + "." + ReportFiles::thisMachine() + "-" + QString::number(deadPid())
+                           + "-5.tmp";
+    if (!sharedPage.isEmpty())
+        QVERIFY(writeFileBytes(folder + "/" + shared, "a page of the other"));
+    ReportFailureLog log;
+    QStringList logged;
+    for (int round = 0; round < 2; ++round) {
+        ReportControl control;
+        const ReportOutcome outcome = writeReportPages(channels(3, "N"), false, QString(), options, &control);
+        QCOMPARE(int(outcome), int(ReportOutcome::Written));
+        logged << log.take(outcome, control.failures);
+    }
+    if (sharedPage.isEmpty()) {
+        QCOMPARE(logged, QStringList());
+    } else {
+        QCOMPARE(logged,
+                 QStringList("Отчёт HTML: страницы отчёта " + QDir::toNativeSeparators(options.htmlFile)
+                             + " совпадают по именам со страницами отчёта "
+                             + QDir::toNativeSeparators(others.htmlFile)
+                             + "; дайте отчётам другие имена или папки"));
+        QVERIFY(QFile::exists(folder + "/" + shared));
+    }
+    QVERIFY(QFile::exists(folder + "/" + other + ".lock"));
+    QCOMPARE(readPage(options.htmlFile).count("<a href"), 3);
 }
 
 void tst_reportjob::runningJobKeepsItsFiles()
