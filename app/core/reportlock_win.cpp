@@ -47,13 +47,17 @@ ReportLock::Try ReportLock::tryTake()
         if (file == INVALID_HANDLE_VALUE) {
             const DWORD cause = GetLastError();
             error = qt_error_string(int(cause));
-            const DWORD attributes = GetFileAttributesW(name);
-            const Standing stands = attributes == INVALID_FILE_ATTRIBUTES ? Standing::Nothing
-                                    : attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)
-                                        ? Standing::NotAFile
-                                        : Standing::File;
             // A file pending deletion, or one a scanner holds, is refused with "access denied" or a
-            // sharing violation and goes by.
+            // sharing violation, its attributes too, and goes by: only "not found" means that
+            // nothing stands.
+            const DWORD attributes = GetFileAttributesW(name);
+            const DWORD unread = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+            Standing stands = Standing::File;
+            if (unread == ERROR_FILE_NOT_FOUND || unread == ERROR_PATH_NOT_FOUND)
+                stands = Standing::Nothing;
+            else if (unread == ERROR_SUCCESS
+                     && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+                stands = Standing::NotAFile;
             return failedOpen(stands, cannotMakeError(cause), cause == ERROR_CANT_ACCESS_FILE);
         }
         handle = reinterpret_cast<qintptr>(file);
