@@ -135,7 +135,6 @@ double burstSpan(const QVector<StationEntry> &stations, const ReportOptions &opt
 {
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     QElapsedTimer t;
     double first = -1;
     hooks.beforeRename = [&](const QString &) {
@@ -145,7 +144,7 @@ double burstSpan(const QVector<StationEntry> &stations, const ReportOptions &opt
             first = ms(t);
     };
     t.start();
-    if (writeReportPages(stations, false, QString(), options, &control) != ReportOutcome::Written)
+    if (writeReportPages(stations, false, QString(), options, &control, hooks) != ReportOutcome::Written)
         return -1;
     return ms(t) - first;
 }

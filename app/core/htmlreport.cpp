@@ -42,7 +42,9 @@ QByteArray fileBytes(QByteArray bytes)
 
 // A page's bytes in a temporary file beside its place (reportfiles.h names it); put in place
 // later by one rename over the old page, so that a reader finds the old page or the new one,
-// whole. Nothing is flushed to disk. The file is removed unless it was put in place.
+// whole. Nothing is flushed to disk. The file is removed unless it was put in place. It is
+// written only through the descriptor that made it: its name may meanwhile stand for a file
+// that someone else put there.
 class PageFile
 {
 public:
@@ -52,11 +54,14 @@ public:
     PageFile &operator=(const PageFile &) = delete;
 
     // Creates the temporary file for the main page (number < 0) or channel page number. False
-    // when none can be made there.
+    // when none can be made there. The main page's file stays open until close(), since the
+    // main page may be written again; a channel page's closes once it is written.
     bool open(const ReportFiles &files, int number)
     {
         discard();
         target = number < 0 ? files.mainPage() : files.channelPage(number);
+        keepOpen = number < 0;
+        written = false;
         // Unbuffered and binary: a page goes to the file in one write, and the thousands of
         // pages a report holds until its renames keep no buffer each.
         file.reset(new QFile);
@@ -78,37 +83,46 @@ public:
         return false;
     }
 
-    // Writes the page's bytes (over what an earlier call wrote) and closes the file. False when
-    // they could not be written whole: the temporary file is then gone.
+    // Writes the page's bytes (over what an earlier call wrote). False when they could not be
+    // written whole: the temporary file is then gone.
     bool write(const QByteArray &bytes)
     {
-        if (temporary.isEmpty())
+        if (!file)
             return false;
-        if (!file) {
-            file.reset(new QFile(temporary));
-            if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-                error = file->errorString();
-                return fail();
-            }
+        if (written && !(file->resize(0) && file->seek(0))) {
+            error = file->errorString();
+            return fail();
         }
-        bool ok = file->write(bytes) == bytes.size();
+        const bool ok = file->write(bytes) == bytes.size();
+        if (!ok) {
+            error = file->errorString();
+            return fail();
+        }
+        written = true;
 #ifndef Q_OS_WIN
         // A page that replaces another keeps the old page's permissions. (Qt's permission
         // calls ask the file system several times by name; this is asked once per page.)
         struct stat old, fresh;
-        if (ok && ::stat(QFile::encodeName(target).constData(), &old) == 0
-            && ::fstat(file->handle(), &fresh) == 0 && (old.st_mode & 07777) != (fresh.st_mode & 07777))
+        if (::stat(QFile::encodeName(target).constData(), &old) == 0 && ::fstat(file->handle(), &fresh) == 0
+            && (old.st_mode & 07777) != (fresh.st_mode & 07777))
             ::fchmod(file->handle(), old.st_mode & 07777);
 #endif
-        if (!ok)
-            error = file->errorString();
+        return keepOpen || close();
+    }
+
+    // Closes the written file, ready for its rename. False when the close failed: the temporary
+    // file is then gone.
+    bool close()
+    {
+        if (!file)
+            return !temporary.isEmpty();
         file->close();
-        if (ok && file->error() != QFileDevice::NoError) {
+        if (file->error() != QFileDevice::NoError) {
             error = file->errorString();
-            ok = false;
+            return fail();
         }
         file.reset();
-        return ok || fail();
+        return true;
     }
 
     // Puts the written page in place. False when the rename failed: the old page stays, and
@@ -164,6 +178,8 @@ private:
     QString error;
     QString temporary;           // the temporary file's absolute path while it exists
     std::unique_ptr<QFile> file; // while it is open
+    bool keepOpen = false;       // open until close(), for another write
+    bool written = false;
 };
 
 // The waits before the attempts again of refused renames, for the whole burst: about a second.
@@ -197,9 +213,9 @@ class Report
 {
 public:
     Report(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
-           const ReportOptions &options, ReportControl *control)
+           const ReportOptions &options, ReportControl *control, const ReportHooks *hooks)
         : stations(stations), dbError(dbError), errorText(errorText), options(options), control(control),
-          hooks(control ? control->hooks : nullptr), files(options.htmlFile, options.htmlBase),
+          hooks(hooks), files(options.htmlFile, options.htmlBase),
           encoder(pageCodec(options)->makeEncoder(QTextCodec::IgnoreHeader)), pages(options)
     {
     }
@@ -293,7 +309,15 @@ ReportOutcome Report::write()
     case ReportLock::Unavailable:
         break;
     }
-    sweepTemporaryFiles(files, lock.held(), QDateTime::currentDateTimeUtc());
+    // Another report whose pages have this one's names writes over them under a lock of its own.
+    const QVector<ReportFiles> sharing = files.reportsSharingNames();
+    if (!sharing.isEmpty()) {
+        QStringList others;
+        for (const ReportFiles &other : sharing)
+            others << other.mainPage();
+        fail(ReportFailureKind::SharedNames, reportSharesNamesText(options.htmlFile, others));
+    }
+    sweepTemporaryFiles(files, lock.held(), QDateTime::currentDateTimeUtc(), sharing);
     // Without the main page's temporary file nothing is written.
     if (!main.open(files, -1))
         return mainPageFailed();
@@ -383,6 +407,8 @@ ReportOutcome Report::putInPlace(QVector<int> &numbers)
     }
     if (unlinked && !writePage(main, pages.mainPage(stations, cells, numbers, files)))
         return mainPageFailed();
+    if (!main.close())
+        return mainPageFailed();
     // The channel pages are in place now, so the old main page links pages of this report until
     // the new one is.
     switch (put(main)) {
@@ -409,14 +435,30 @@ void setNextTemporaryCount(quint64 count)
     temporaryCount = count - 1;
 }
 
-ReportOutcome writeReportPages(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
-                               const ReportOptions &options, ReportControl *control)
+namespace {
+
+ReportOutcome writeWithHooks(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+                             const ReportOptions &options, ReportControl *control, const ReportHooks *hooks)
 {
     writingControl = control;
-    Report report(stations, dbError, errorText, options, control);
+    Report report(stations, dbError, errorText, options, control, hooks);
     const ReportOutcome outcome = report.write();
     writingControl = nullptr;
     return outcome;
+}
+
+} // namespace
+
+ReportOutcome writeReportPages(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+                               const ReportOptions &options, ReportControl *control)
+{
+    return writeWithHooks(stations, dbError, errorText, options, control, nullptr);
+}
+
+ReportOutcome writeReportPages(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+                               const ReportOptions &options, ReportControl *control, const ReportHooks &hooks)
+{
+    return writeWithHooks(stations, dbError, errorText, options, control, &hooks);
 }
 
 bool writeReport(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,

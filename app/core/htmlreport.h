@@ -27,6 +27,7 @@ enum class ReportFailureKind {
     Lock,         // the lock file could not be opened or locked
     NoLock,       // written without the lock: the file system has none, or no lock file can be made
     ChannelPages, // some channel pages could not be written or put in place
+    SharedNames,  // another report of the folder has pages of the same names
 };
 
 struct ReportFailure
@@ -34,8 +35,6 @@ struct ReportFailure
     ReportFailureKind kind;
     QString text; // the line for the log, naming the file and the cause
 };
-
-struct ReportHooks;
 
 // What reaches a report while another thread writes it. The two stops are cooperative: cancel
 // is looked at between two pages until the renames begin, stopBurst between two renames.
@@ -45,7 +44,6 @@ struct ReportControl
     std::atomic<bool> burstStopped{false};
     // Set by the writer; read only once the report has ended.
     QVector<ReportFailure> failures;
-    const ReportHooks *hooks = nullptr; // tests only (htmlreport_p.h)
 };
 
 // Writes the report: the error page when dbError is set, otherwise the channel pages and the

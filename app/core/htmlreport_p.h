@@ -15,6 +15,11 @@ struct ReportHooks
     int lockWaitMs = 5000;
 };
 
+// writeReportPages with the hooks given.
+ReportOutcome writeReportPages(const QVector<StationEntry> &stations, bool dbError, const QString &errorText,
+                               const ReportOptions &options, ReportControl *control,
+                               const ReportHooks &hooks);
+
 // The control of the report that the calling thread writes; null outside a report.
 const ReportControl *currentReportControl();
 

@@ -28,14 +28,14 @@ const QString &processText()
     return text;
 }
 
-bool allDigits(const QStringRef &text)
+// A page number exactly as channelPagePath writes it: the locale's digits, no leading zero.
+bool isPageNumber(const QString &text)
 {
     if (text.isEmpty())
         return false;
-    for (const QChar c : text)
-        if (!c.isDigit())
-            return false;
-    return true;
+    bool ok = false;
+    const int number = localeFormat.locale->toInt(text, &ok);
+    return ok && number >= 0 && localeFormat.locale->toString(number) == text;
 }
 
 } // namespace
@@ -54,7 +54,7 @@ QString ReportFiles::channelPage(int number) const
 
 QString ReportFiles::lockFile() const
 {
-    return QFileInfo(main).path() + QLatin1Char('/') + lockName;
+    return dir + QLatin1Char('/') + lockName;
 }
 
 // name + ending, or as much of name as leaves room for a digest of the main page's name (and
@@ -89,9 +89,9 @@ QString ReportFiles::temporaryFile(int number, quint64 count) const
 
 bool ReportFiles::isChannelPageName(const QString &fileName) const
 {
-    const int end = fileName.size() - 4;
-    return fileName.startsWith(baseName) && fileName.endsWith(QLatin1String(".htm"))
-           && allDigits(fileName.midRef(baseName.size(), end - baseName.size()));
+    const int digits = fileName.size() - baseName.size() - 4;
+    return digits > 0 && fileName.startsWith(baseName) && fileName.endsWith(QLatin1String(".htm"))
+           && isPageNumber(fileName.mid(baseName.size(), digits));
 }
 
 ReportFiles::Name ReportFiles::classify(const QString &fileName) const
@@ -104,18 +104,20 @@ ReportFiles::Name ReportFiles::classify(const QString &fileName) const
     } else if (fileName == lockName) {
         name.kind = Kind::LockFile;
     } else if (fileName.endsWith(QLatin1String(".tmp"))) {
-        static const QRegularExpression named(QStringLiteral("^(.+)\\.([0-9a-f]{8})-([0-9]+)-[0-9]+\\.tmp$"));
-        static const QRegularExpression older(QStringLiteral("^(.+)\\.([0-9]+)-[0-9]+\\.tmp$"));
-        static const QRegularExpression shortened(QStringLiteral("^(.*)~([0-9a-f]{16})(m|[0-9]+)$"));
+        // A page's name may hold any character, a line break too.
+        const auto anything = QRegularExpression::DotMatchesEverythingOption;
+        static const QRegularExpression named(QStringLiteral("^(.+)\\.([0-9a-f]{8})-[0-9]+-[0-9]+\\.tmp\\z"),
+                                              anything);
+        static const QRegularExpression older(QStringLiteral("^(.+)\\.[0-9]+-[0-9]+\\.tmp\\z"), anything);
+        static const QRegularExpression shortened(QStringLiteral("^(.*)~([0-9a-f]{16})(m|[0-9]+)\\z"),
+                                                  anything);
         QRegularExpressionMatch m = named.match(fileName);
         if (m.hasMatch()) {
             name.machine = m.captured(2);
-            name.pid = m.captured(3).toLongLong();
         } else {
             m = older.match(fileName);
             if (!m.hasMatch())
                 return name;
-            name.pid = m.captured(2).toLongLong();
         }
         const QString page = m.captured(1);
         bool ours = page == mainName || isChannelPageName(page);
@@ -125,7 +127,9 @@ ReportFiles::Name ReportFiles::classify(const QString &fileName) const
                 const QString tag = s.captured(3);
                 bool number = false;
                 const int n = tag.toInt(&number);
-                const QString full = tag == QLatin1String("m") ? mainName : number ? pageName(n) : QString();
+                const QString full = tag == QLatin1String("m")                       ? mainName
+                                     : number && n >= 0 && QString::number(n) == tag ? pageName(n)
+                                                                                     : QString();
                 ours = !full.isEmpty() && full.startsWith(s.captured(1));
             }
         }
@@ -133,6 +137,43 @@ ReportFiles::Name ReportFiles::classify(const QString &fileName) const
             name.kind = Kind::Temporary;
     }
     return name;
+}
+
+bool ReportFiles::sharesNamesWith(const ReportFiles &other) const
+{
+    if (other.dir != dir || other.mainName == mainName)
+        return false;
+    if (other.baseName == baseName || isChannelPageName(other.mainName) || other.isChannelPageName(mainName))
+        return true;
+    // One base and a number: the longer one's pages are pages of the shorter one, unless the
+    // number starts with a zero.
+    const auto numberAfter = [](const QString &longer, const QString &shorter) {
+        if (longer.size() <= shorter.size() || !longer.startsWith(shorter))
+            return false;
+        const QString digits = longer.mid(shorter.size());
+        return isPageNumber(digits) && digits != localeFormat.locale->toString(0);
+    };
+    return numberAfter(other.baseName, baseName) || numberAfter(baseName, other.baseName);
+}
+
+QVector<ReportFiles> ReportFiles::reportsSharingNames() const
+{
+    QVector<ReportFiles> sharing;
+    const QString ending = QStringLiteral(".lock");
+    const QStringList locks = QDir(dir).entryList({QLatin1Char('*') + ending}, QDir::Files | QDir::Hidden);
+    for (const QString &lock : locks) {
+        if (lock == lockName)
+            continue;
+        const QString otherMain = lock.left(lock.size() - ending.size());
+        const int dot = otherMain.lastIndexOf(QLatin1Char('.'));
+        const QString otherBase = dot >= 0 ? otherMain.left(dot) : otherMain;
+        if (otherMain.isEmpty())
+            continue;
+        const ReportFiles other(dir + QLatin1Char('/') + otherMain, dir + QLatin1Char('/') + otherBase);
+        if (sharesNamesWith(other))
+            sharing.append(other);
+    }
+    return sharing;
 }
 
 const QString &ReportFiles::thisMachine()

@@ -2,7 +2,8 @@
 // The names of one report's files, and the rule that tells whether a name in its folder is one
 // of them. Nothing else in the program makes or reads these names.
 //
-// A report is its main page, its channel pages (the base, a page number, ".htm"), their
+// A report is its main page, its channel pages (the base, a page number as channelPagePath
+// writes it, ".htm"), their
 // temporary files and its lock file. A name that only begins with the base is another report's.
 // A temporary file is named after its page and its writer: "<page>.<machine>-<pid>-<n>.tmp",
 // where machine is eight hexadecimal digits that stand for this machine. When that name would
@@ -12,6 +13,7 @@
 // "<main page>.lock", shortened alike to "<first part of main page>~<digest>.lock".
 
 #include <QString>
+#include <QVector>
 
 class ReportFiles
 {
@@ -22,6 +24,7 @@ public:
     const QString &mainPage() const { return main; }
     // Channel page number n (the number as integer text of the report's locale).
     QString channelPage(int number) const;
+    // Beside the main page, by its absolute path.
     QString lockFile() const;
     // The folder of the pages, absolute.
     const QString &folder() const { return dir; }
@@ -42,12 +45,19 @@ public:
     {
         Kind kind = Kind::Foreign;
         // For Temporary: the writer's machine (empty for names of the form "<page>.<pid>-<n>.tmp"
-        // that name none) and process.
+        // that name none).
         QString machine;
-        qint64 pid = 0;
     };
     // What a file name (without its folder) of the report's folder is to this report.
     Name classify(const QString &fileName) const;
+
+    // Another report of the same folder some of whose page names are this one's by the naming
+    // rule: one base for both (rep.htm and rep.html), one base that is the other's and a number
+    // (zrd_statis.htm and zrd_statis2.htm, its page 2), or one's main page a page of the other.
+    // Such reports cannot both be whole.
+    bool sharesNamesWith(const ReportFiles &other) const;
+    // The reports of the folder whose lock files stand and that share names with this one.
+    QVector<ReportFiles> reportsSharingNames() const;
 
     // The eight hexadecimal digits that stand for this machine in temporary names.
     static const QString &thisMachine();

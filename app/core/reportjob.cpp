@@ -1,6 +1,7 @@
 #include "reportjob.h"
 
 #include "htmlreport_p.h"
+#include "reportjob_p.h"
 
 #include <QDeadlineTimer>
 #include <QThreadPool>
@@ -49,9 +50,9 @@ ReportRunner::~ReportRunner()
     }
 }
 
-ReportHooks &ReportRunner::hooks()
+ReportHooks &reportRunnerHooks(ReportRunner &runner)
 {
-    return *testHooks;
+    return *runner.testHooks;
 }
 
 bool ReportRunner::isRunning() const
@@ -71,13 +72,13 @@ bool ReportRunner::start(const ReportInput &input)
     job = std::make_shared<Job>();
     job->input = input;
     job->hooks = *testHooks;
-    job->control.hooks = &job->hooks;
     job->receiver = this;
     // The pool's thread holds the job too, so that one left running at close keeps what it reads.
     const std::shared_ptr<Job> held = job;
     pool->start([held] {
         const ReportInput &in = held->input;
-        held->outcome = writeReportPages(in.stations, in.dbError, in.errorText, in.options, &held->control);
+        held->outcome = writeReportPages(in.stations, in.dbError, in.errorText, in.options, &held->control,
+                                         held->hooks);
         std::lock_guard<std::mutex> hold(held->lock);
         if (held->receiver)
             QMetaObject::invokeMethod(

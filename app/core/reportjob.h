@@ -15,6 +15,7 @@
 #include <memory>
 
 class QThreadPool;
+struct ReportHooks;
 
 struct ReportInput
 {
@@ -68,14 +69,12 @@ public:
     // ended goes to ended, when given.
     ReportClose finishAtClose(int waitMs, ReportResult *ended = nullptr);
 
-    // The hooks of the jobs to come (htmlreport_p.h).
-    ReportHooks &hooks();
-
 signals:
     // A job ended; delivered queued in the runner's thread.
     void finished(const ReportResult &result);
 
 private:
+    friend ReportHooks &reportRunnerHooks(ReportRunner &runner); // reportjob_p.h
     struct Job;
     void takeResult(Job *ended);
     void release();

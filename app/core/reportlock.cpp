@@ -3,6 +3,19 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+ReportLock::Try ReportLock::failedOpen(Standing standing, bool cannotMake, bool refused)
+{
+    switch (standing) {
+    case Standing::NotAFile:
+        return CannotOpen;
+    case Standing::Nothing:
+        return cannotMake ? CannotMake : Passing;
+    case Standing::File:
+        break;
+    }
+    return refused ? CannotOpen : Passing;
+}
+
 ReportLock::Taken ReportLock::take(const QString &path, int waitMs, const std::function<bool()> &cancelled)
 {
     release();

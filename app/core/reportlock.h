@@ -19,8 +19,8 @@ public:
         Cancelled,   // cancelled while waiting
         Unavailable, // the file system has no locks, or the lock file cannot be made there: the
                      // report goes on without one
-        Failed,      // the lock file stands but cannot be opened as one, or passing errors lasted
-                     // past the wait: the report is not written
+        Failed,      // the lock file stands but cannot be opened as one (no right, or no regular
+                     // file), or passing errors lasted past the wait: the report is not written
     };
 
     ReportLock() = default;
@@ -46,6 +46,17 @@ private:
         CannotMake, // no file stands there and none can be made
         CannotOpen, // a file stands there but cannot be opened as the lock file
     };
+    // What stands at the lock's place after its open failed.
+    enum class Standing {
+        Nothing,
+        File,
+        NotAFile, // a folder, a link, a FIFO, a device: never opened as the lock file
+    };
+    // The rule of every system for an open that failed: what is no file is refused at once; where
+    // nothing stands, only an error that means the file cannot be made there (no folder, no
+    // right, a read-only or full file system, too long a name) lets the report go on without
+    // the lock; a file that refuses this user is refused; any other error may go by.
+    static Try failedOpen(Standing standing, bool cannotMake, bool refused);
     // One attempt of the system's own; sets error for every result but Got and HeldByAnother.
     Try tryTake();
     void closeFile();

@@ -1,5 +1,5 @@
 // The writers' lock on POSIX systems: flock(2) on the lock file, opened without following a
-// symbolic link at its place.
+// symbolic link at its place and without blocking.
 #include "reportlock.h"
 
 #include <QFile>
@@ -34,21 +34,19 @@ ReportLock::Try ReportLock::tryTake()
 {
     const QByteArray name = QFile::encodeName(path);
     if (handle < 0) {
-        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        // Without blocking: a FIFO at the place would wait for a writer that never comes.
+        const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0666);
         if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW); // a lock needs no write
+            fd = ::open(name.constData(), O_RDONLY | flags); // a lock needs no write
         if (fd < 0) {
             const int cause = errno;
             error = qt_error_string(cause);
-            if (cause == EINTR)
-                return Passing;
             struct stat standing;
-            const bool stands = ::lstat(name.constData(), &standing) == 0;
-            if (!stands && cannotMakeError(cause))
-                return CannotMake;
-            if (stands && (cause == EACCES || cause == EPERM || cause == ELOOP || cause == EISDIR))
-                return CannotOpen;
-            return Passing;
+            const Standing stands = ::lstat(name.constData(), &standing) != 0 ? Standing::Nothing
+                                    : S_ISREG(standing.st_mode)               ? Standing::File
+                                                                              : Standing::NotAFile;
+            return failedOpen(stands, cannotMakeError(cause), cause == EACCES || cause == EPERM);
         }
         handle = fd;
         struct stat opened;

@@ -11,9 +11,24 @@ HANDLE fileHandle(qintptr handle)
     return reinterpret_cast<HANDLE>(handle);
 }
 
-bool stands(const wchar_t *name)
+// The lock file cannot be made where none stands.
+bool cannotMakeError(DWORD error)
 {
-    return GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES;
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -23,7 +38,8 @@ ReportLock::Try ReportLock::tryTake()
     if (handle == -1) {
         const auto name = reinterpret_cast<const wchar_t *>(path.utf16());
         const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-        const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+        // Backup semantics: a folder at the place opens too, and is then known as one.
+        const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
         HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS, flags,
                                   nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
@@ -31,15 +47,24 @@ ReportLock::Try ReportLock::tryTake()
         if (file == INVALID_HANDLE_VALUE) {
             const DWORD cause = GetLastError();
             error = qt_error_string(int(cause));
-            // A file pending deletion, or one a scanner holds, goes by.
-            if (stands(name))
-                return cause == ERROR_CANT_ACCESS_FILE ? CannotOpen : Passing;
-            return cause == ERROR_SHARING_VIOLATION || cause == ERROR_LOCK_VIOLATION ? Passing : CannotMake;
+            // A file pending deletion, or one a scanner holds, is refused with "access denied" or a
+            // sharing violation, its attributes too, and goes by: only "not found" means that
+            // nothing stands.
+            const DWORD attributes = GetFileAttributesW(name);
+            const DWORD unread = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+            Standing stands = Standing::File;
+            if (unread == ERROR_FILE_NOT_FOUND || unread == ERROR_PATH_NOT_FOUND)
+                stands = Standing::Nothing;
+            else if (unread == ERROR_SUCCESS
+                     && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+                stands = Standing::NotAFile;
+            return failedOpen(stands, cannotMakeError(cause), cause == ERROR_CANT_ACCESS_FILE);
         }
         handle = reinterpret_cast<qintptr>(file);
         BY_HANDLE_FILE_INFORMATION info;
-        if (GetFileInformationByHandle(file, &info)
-            && (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        if (GetFileType(file) != FILE_TYPE_DISK
+            || (GetFileInformationByHandle(file, &info)
+                && (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))) {
             error = QString();
             return CannotOpen;
         }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -64,8 +65,14 @@ void OwnTemporaryFiles::leave(const QString &path)
         it.value() = false;
 }
 
-int sweepTemporaryFiles(const ReportFiles &files, bool turnHeld, const QDateTime &now)
+int sweepTemporaryFiles(const ReportFiles &files, bool turnHeld, const QDateTime &now,
+                        const QVector<ReportFiles> &sharing)
 {
+    const auto shared = [&sharing](const QString &name) {
+        return std::any_of(sharing.begin(), sharing.end(), [&name](const ReportFiles &other) {
+            return other.classify(name).kind == ReportFiles::Kind::Temporary;
+        });
+    };
     QDir folder(files.folder());
     int removed = 0;
     const QStringList candidates = folder.entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
@@ -78,7 +85,7 @@ int sweepTemporaryFiles(const ReportFiles &files, bool turnHeld, const QDateTime
         bool dead = false;
         if (own != Own::No)
             dead = own == Own::LeftBehind;
-        else if (turnHeld && what.machine == ReportFiles::thisMachine())
+        else if (turnHeld && what.machine == ReportFiles::thisMachine() && !shared(name))
             dead = true;
         else
             dead = QFileInfo(path).lastModified().secsTo(now) >= untouchedTemporarySeconds;

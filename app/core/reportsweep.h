@@ -3,6 +3,7 @@
 // report's dead temporary files when a report starts.
 
 #include <QString>
+#include <QVector>
 
 class QDateTime;
 class ReportFiles;
@@ -24,9 +25,11 @@ void leave(const QString &path);
 // - this process's own that it left behind (never those of its reports being written);
 // - with turnHeld (the caller holds the report's lock, so no other writer of this machine
 //   writes it) every other one named after this machine;
-// - any other one (another machine's, or one the lock cannot vouch for) once nothing has
-//   written it for an hour.
-int sweepTemporaryFiles(const ReportFiles &files, bool turnHeld, const QDateTime &now);
+// - any other one (another machine's, one the lock cannot vouch for, or one whose name is also
+//   a name of a report in sharing, whose writer takes another lock) once nothing has written it
+//   for an hour.
+int sweepTemporaryFiles(const ReportFiles &files, bool turnHeld, const QDateTime &now,
+                        const QVector<ReportFiles> &sharing = {});
 
 // How long a temporary file nothing vouches for must lie untouched before a sweep removes it.
 constexpr qint64 untouchedTemporarySeconds = 3600;

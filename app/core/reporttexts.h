@@ -3,6 +3,7 @@
 // made here.
 
 #include <QString>
+#include <QStringList>
 
 // "Отчёт HTML не записан: FILE: CAUSE" (the cause "неизвестная ошибка" when none is known).
 QString reportNotWrittenText(const QString &file, const QString &cause);
@@ -15,6 +16,8 @@ QString reportLockNotAFileCause();
 // The report goes on without the writers' lock: the file system has none, or the lock file
 // cannot be made.
 QString reportWithoutLockText(const QString &lockFile, const QString &cause);
+// The report's pages share names with those of the other reports (their main pages).
+QString reportSharesNamesText(const QString &file, const QStringList &others);
 // failed of total channel pages could not be written; the first of them and its cause.
 QString channelPagesNotWrittenText(int failed, int total, const QString &firstFile, const QString &cause);
 

@@ -86,9 +86,13 @@ public:
     // The members above that the worker writes, handed to it at its creation.
     RefreshOutput refreshOutput;
     QStringList pendingLog;
+
+private:
     // The window's own state of the run (mainu_p.h).
+    friend MainuPrivate &mainuPrivate(Mainu &window);
     const std::unique_ptr<MainuPrivate> d;
 
+public:
     // Report path: sets htmlFile ("/" separators) and htmlBase (without the extension).
     void setHtmlFile(const QString &path);
 

@@ -2,6 +2,7 @@
 // State of the main window that only its own units and the tests look at: what the close and
 // the report's scheduling know of the run so far.
 
+#include "mainu.h"
 #include "reportjob.h"
 
 #include <atomic>
@@ -18,3 +19,9 @@ struct MainuPrivate
     // The kinds of report failure logged in their spells.
     ReportFailureLog reportFailures;
 };
+
+// The tests' way to the window's state.
+inline MainuPrivate &mainuPrivate(Mainu &window)
+{
+    return *window.d;
+}

@@ -3,9 +3,10 @@
 // temporary files, a kill in the middle of the writing, and the runner's close bounds.
 #include "formatsettings.h"
 #include "htmlreport_p.h"
+#include "ordinaryuser.h"
 #include "programdir.h"
 #include "reportfiles.h"
-#include "reportjob.h"
+#include "reportjob_p.h"
 #include "reportlock.h"
 #include "reportsweep.h"
 #include "viewfixture.h"
@@ -28,7 +29,29 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
+#include <sys/file.h>
+
+namespace {
+std::atomic<bool> noLocks{false};
+} // namespace
+
+// The system's flock(2), unless a test makes the file system one without locks.
+extern "C" int flock(int fd, int operation) noexcept
+{
+    if (noLocks) {
+        errno = ENOLCK;
+        return -1;
+    }
+    using Flock = int (*)(int, int);
+    static const auto system = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
+    return system(fd, operation);
+}
 #endif
 
 namespace {
@@ -118,7 +141,6 @@ int writeSlowly(const QString &folder)
 {
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     int pages = 0;
     hooks.beforeWrite = [&](const QString &) {
         if (++pages == 6) {
@@ -127,7 +149,7 @@ int writeSlowly(const QString &folder)
         }
         QThread::msleep(50);
     };
-    writeReportPages(channels(40, "K"), false, QString(), baseOptions(folder), &control);
+    writeReportPages(channels(40, "K"), false, QString(), baseOptions(folder), &control, hooks);
     return control.failures.isEmpty() ? 0 : 1;
 }
 
@@ -170,16 +192,20 @@ private slots:
     void burstStopped();
     void renameFailureInTheBurst_data();
     void renameFailureInTheBurst();
+    void mainPageWrittenThroughItsOwnFile();
     void mainPageRenameRetried_data();
     void mainPageRenameRetried();
     void staleTemporaryFiles_data();
     void staleTemporaryFiles();
     void namesOfTheReport_data();
     void namesOfTheReport();
+    void nameWithALineBreak();
     void temporaryNamesFitTheFileSystem_data();
     void temporaryNamesFitTheFileSystem();
     void countsPast31Bits();
     void anotherReportKeepsItsPages();
+    void reportsSharingNames_data();
+    void reportsSharingNames();
     void runningJobKeepsItsFiles();
     void killDuringPageWriting();
     void writersTakeTurns();
@@ -193,6 +219,8 @@ private slots:
     void lockFileThatCannotBeOpened();
     void passingErrorOfTheLock_data();
     void passingErrorOfTheLock();
+    void fifoWithoutTheRightToWrite();
+    void writtenWithoutLocks();
     void channelPagesNotWrittenAreSaid();
     void channelPageRenameRetried();
 };
@@ -278,7 +306,6 @@ void tst_reportjob::allPagesWrittenBeforeTheBurst()
     bool oldWholeAtBurst = false;
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     hooks.beforeWrite = [&](const QString &place) { trace.add("write", place); };
     hooks.beforeRename = [&](const QString &place) {
         if (trace.events.last().startsWith("write"))
@@ -287,7 +314,7 @@ void tst_reportjob::allPagesWrittenBeforeTheBurst()
                               && readFileBytes(options.htmlFile) == oldReport.value("rep.htm");
         trace.add("rename", place);
     };
-    QCOMPARE(writeReportPages(channels(10, "N"), false, QString(), options, &control),
+    QCOMPARE(writeReportPages(channels(10, "N"), false, QString(), options, &control, hooks),
              ReportOutcome::Written);
     QStringList expected;
     for (int n = 0; n < 10; ++n)
@@ -326,14 +353,13 @@ void tst_reportjob::cancelledBeforeTheBurst()
     writeOldReport();
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     int renames = 0;
     hooks.beforeWrite = [&](const QString &place) {
         if (QFileInfo(place).fileName() == at)
             control.cancelled = true;
     };
     hooks.beforeRename = [&](const QString &) { ++renames; };
-    QCOMPARE(writeReportPages(channels(10, "N"), dbError, "failed", options, &control),
+    QCOMPARE(writeReportPages(channels(10, "N"), dbError, "failed", options, &control, hooks),
              ReportOutcome::Cancelled);
     QCOMPARE(renames, 0);
     QCOMPARE(folderFiles(folder), oldReport);
@@ -346,13 +372,12 @@ void tst_reportjob::burstStopped()
     writeOldReport();
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     int renames = 0;
     hooks.beforeRename = [&](const QString &) {
         if (++renames == 3)
             control.burstStopped = true;
     };
-    QCOMPARE(writeReportPages(channels(10, "N"), false, QString(), options, &control),
+    QCOMPARE(writeReportPages(channels(10, "N"), false, QString(), options, &control, hooks),
              ReportOutcome::BurstStopped);
     const Files now = folderFiles(folder);
     QCOMPARE(now.keys(), oldReport.keys());
@@ -383,8 +408,8 @@ void tst_reportjob::renameFailureInTheBurst()
     options.mainColumns = 1;
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
-    QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options, &control, hooks),
+             ReportOutcome::Written);
     // Said, with the page and the cause.
     QCOMPARE(control.failures.size(), 1);
     QCOMPARE(int(control.failures.at(0).kind), int(ReportFailureKind::ChannelPages));
@@ -406,6 +431,37 @@ void tst_reportjob::renameFailureInTheBurst()
         const QString name = QStringLiteral("rep%1.htm").arg(n);
         QCOMPARE(readFileBytes(folder + "/" + name), oldReport.value(name));
     }
+    QVERIFY(temporaryFiles(folder).isEmpty());
+}
+
+void tst_reportjob::mainPageWrittenThroughItsOwnFile()
+{
+    // The main page is written again when a channel page cannot be put in place. A link put at
+    // its temporary name between the two writes (by anyone who may write into the folder) is not
+    // written through: the file of the user it points at stays as it was.
+    writeOldReport();
+    QVERIFY(QFile::remove(folder + "/rep1.htm"));
+    QVERIFY(QDir(folder).mkdir("rep1.htm"));
+    const QString victim = dir.path() + "/victim.txt";
+    const QByteArray victimBytes = "the user's own file, outside the report\n";
+    QVERIFY(writeFileBytes(victim, victimBytes));
+    ReportControl control;
+    ReportHooks hooks;
+    int mainWrites = 0;
+    QString replaced;
+    hooks.beforeWrite = [&](const QString &place) {
+        if (QFileInfo(place).fileName() != "rep.htm" || ++mainWrites != 2)
+            return;
+        const QStringList mainTemporary = QDir(folder).entryList({"rep.htm.*.tmp"}, QDir::Files);
+        QCOMPARE(mainTemporary.size(), 1);
+        replaced = folder + "/" + mainTemporary.at(0);
+        QVERIFY(QFile::remove(replaced));
+        QVERIFY(QFile::link(victim, replaced));
+    };
+    writeReportPages(channels(3, "N"), false, QString(), options, &control, hooks);
+    QCOMPARE(mainWrites, 2);
+    QVERIFY(!replaced.isEmpty());
+    QCOMPARE(readFileBytes(victim), victimBytes);
     QVERIFY(temporaryFiles(folder).isEmpty());
 }
 
@@ -436,7 +492,6 @@ void tst_reportjob::mainPageRenameRetried()
     writeOldReport();
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     int tried = 0;
     hooks.beforeRename = [&](const QString &place) {
         if (place != options.htmlFile)
@@ -451,7 +506,7 @@ void tst_reportjob::mainPageRenameRetried()
             QVERIFY(QDir(folder).rmdir("rep.htm"));
         }
     };
-    QCOMPARE(int(writeReportPages(channels(10, "N"), false, QString(), options, &control)), outcome);
+    QCOMPARE(int(writeReportPages(channels(10, "N"), false, QString(), options, &control, hooks)), outcome);
     QCOMPARE(tried, attempts);
     QVERIFY(temporaryFiles(folder).isEmpty());
     if (outcome == int(ReportOutcome::Written)) {
@@ -504,6 +559,8 @@ void tst_reportjob::staleTemporaryFiles_data()
     QTest::newRow("another report's main page") << "rep.html.%1-%2-3.tmp" << "dead" << "this" << true << 120 << false;
     QTest::newRow("not a page") << "rep17.txt.%1-%2-3.tmp" << "dead" << "this" << true << 120 << false;
     QTest::newRow("not the pattern") << "rep.htm.%2.tmp" << "dead" << "this" << true << 120 << false;
+    // A neighbour rep0.htm's pages are rep00.htm, rep01.htm…: never this report's page 0 or 1.
+    QTest::newRow("a page number with a leading zero") << "rep01.htm.%1-%2-3.tmp" << "dead" << "this" << true << 0 << false;
     // clang-format on
 }
 
@@ -570,6 +627,14 @@ void tst_reportjob::namesOfTheReport_data()
     QTest::newRow("a shorter report") << "re.htm" << int(ReportFiles::Kind::Foreign);
     QTest::newRow("another lock") << "rep0.htm.lock" << int(ReportFiles::Kind::Foreign);
     QTest::newRow("temporary of the lock") << "rep.htm.lock." + m + "-12-3.tmp" << int(ReportFiles::Kind::Foreign);
+    // The number exactly as the writer writes it.
+    QTest::newRow("leading zeros") << "rep007.htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("zero twice") << "rep00.htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("a leading zero") << "rep01.htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("a leading zero, temporary") << "rep01.htm." + m + "-12-3.tmp" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("Arabic-Indic digit") << QString("rep") + QChar(0x0661) + ".htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("full-width digit") << QString("rep") + QChar(0xff11) + ".htm" << int(ReportFiles::Kind::Foreign);
+    QTest::newRow("a number past int") << "rep99999999999.htm" << int(ReportFiles::Kind::Foreign);
     // clang-format on
 }
 
@@ -581,6 +646,29 @@ void tst_reportjob::namesOfTheReport()
     QFETCH(int, kind);
     const ReportFiles files(folder + "/rep.htm", folder + "/rep");
     QCOMPARE(int(files.classify(name).kind), kind);
+}
+
+void tst_reportjob::nameWithALineBreak()
+{
+    // A report whose name holds a line break knows its own temporary files, and the sweep of its
+    // turn removes those of a writer that has ended. Its lock file is absolute like them.
+    const QString name = QStringLiteral("re\np");
+    const ReportFiles files(folder + "/" + name + ".htm", folder + "/" + name);
+    QVERIFY(QFileInfo(files.lockFile()).isAbsolute());
+    QCOMPARE(files.lockFile(), files.folder() + "/" + name + ".htm.lock");
+    const ReportFiles relative(name + ".htm", name);
+    QVERIFY(QFileInfo(relative.lockFile()).isAbsolute());
+    for (const int number : {-1, 3}) {
+        const QString own = QFileInfo(files.temporaryFile(number, 7)).fileName();
+        QCOMPARE(int(files.classify(own).kind), int(ReportFiles::Kind::Temporary));
+        const QString dead = QString(own).replace("-" + QString::number(QCoreApplication::applicationPid())
+                                                      + "-",
+                                                  "-" + QString::number(deadPid()) + "-");
+        QVERIFY(dead != own);
+        QVERIFY(writeFileBytes(folder + "/" + dead, "half a page"));
+    }
+    QCOMPARE(sweepTemporaryFiles(files, true, QDateTime::currentDateTimeUtc()), 2);
+    QVERIFY(temporaryFiles(folder).isEmpty());
 }
 
 void tst_reportjob::temporaryNamesFitTheFileSystem_data()
@@ -630,12 +718,12 @@ void tst_reportjob::countsPast31Bits()
     QStringList seen;
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     hooks.beforeRename = [&](const QString &) {
         if (seen.isEmpty())
             seen = temporaryFiles(folder);
     };
-    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control, hooks),
+             ReportOutcome::Written);
     QCOMPARE(seen.size(), 4);
     const ReportFiles files(options.htmlFile, options.htmlBase);
     for (const QString &name : seen) {
@@ -669,6 +757,67 @@ void tst_reportjob::anotherReportKeepsItsPages()
     QVERIFY(temporaryFiles(folder).isEmpty());
 }
 
+void tst_reportjob::reportsSharingNames_data()
+{
+    QTest::addColumn<QString>("main");       // this report's main page
+    QTest::addColumn<QString>("other");      // the other report's, written before
+    QTest::addColumn<QString>("sharedPage"); // a page name of both; empty when they share none
+    // clang-format off
+    QTest::newRow("a base and a number") << "zrd_statis.htm" << "zrd_statis2.htm" << "zrd_statis2.htm";
+    QTest::newRow("a base and a number, the longer") << "zrd_statis2.htm" << "zrd_statis.htm" << "zrd_statis2.htm";
+    QTest::newRow("a base and a number, other extension") << "rep.htm" << "rep1.html" << "rep10.htm";
+    QTest::newRow("one base, two main pages") << "rep.htm" << "rep.html" << "rep0.htm";
+    QTest::newRow("a main page that is page 0") << "rep.htm" << "rep0.htm" << "rep0.htm";
+    QTest::newRow("a base that begins with the other") << "zrd_stat.htm" << "zrd_statis.htm" << "";
+    QTest::newRow("a base, a zero and more") << "rep.htm" << "rep0.html" << "";
+    QTest::newRow("a base and a letter") << "rep.htm" << "repx.htm" << "";
+    // clang-format on
+}
+
+void tst_reportjob::reportsSharingNames()
+{
+    // Two reports of one folder whose pages share names cannot both be whole: each writer says so
+    // once per spell, naming the other (whose lock file stays between its reports), and leaves the
+    // temporary files of the shared names to the hour's rule, since their writer may take the
+    // other lock. Reports that share no name say nothing.
+    QFETCH(QString, main);
+    QFETCH(QString, other);
+    QFETCH(QString, sharedPage);
+    const auto optionsOf = [this](const QString &page) {
+        ReportOptions o = options;
+        o.htmlFile = folder + "/" + page;
+        o.htmlBase = folder + "/" + page.left(page.lastIndexOf('.'));
+        return o;
+    };
+    const ReportOptions others = optionsOf(other);
+    options = optionsOf(main);
+    QVERIFY(writeReport(channels(2, "O"), false, QString(), others));
+    const QString shared = sharedPage + "." + ReportFiles::thisMachine() + "-" + QString::number(deadPid())
+                           + "-5.tmp";
+    if (!sharedPage.isEmpty())
+        QVERIFY(writeFileBytes(folder + "/" + shared, "a page of the other"));
+    ReportFailureLog log;
+    QStringList logged;
+    for (int round = 0; round < 2; ++round) {
+        ReportControl control;
+        const ReportOutcome outcome = writeReportPages(channels(3, "N"), false, QString(), options, &control);
+        QCOMPARE(int(outcome), int(ReportOutcome::Written));
+        logged << log.take(outcome, control.failures);
+    }
+    if (sharedPage.isEmpty()) {
+        QCOMPARE(logged, QStringList());
+    } else {
+        QCOMPARE(logged,
+                 QStringList("Отчёт HTML: страницы отчёта " + QDir::toNativeSeparators(options.htmlFile)
+                             + " совпадают по именам со страницами отчёта "
+                             + QDir::toNativeSeparators(others.htmlFile)
+                             + "; дайте отчётам другие имена или папки"));
+        QVERIFY(QFile::exists(folder + "/" + shared));
+    }
+    QVERIFY(QFile::exists(folder + "/" + other + ".lock"));
+    QCOMPARE(readPage(options.htmlFile).count("<a href"), 3);
+}
+
 void tst_reportjob::runningJobKeepsItsFiles()
 {
     // A report of this process sweeps no temporary file of another report of this process still
@@ -676,7 +825,7 @@ void tst_reportjob::runningJobKeepsItsFiles()
     ReportRunner runner;
     std::atomic<bool> release{false};
     std::atomic<int> pages{0};
-    runner.hooks().beforeWrite = [&](const QString &) {
+    reportRunnerHooks(runner).beforeWrite = [&](const QString &) {
         if (++pages == 4)
             while (!release)
                 QThread::msleep(1);
@@ -710,10 +859,10 @@ void tst_reportjob::killDuringPageWriting()
     const qint64 pid = child.processId();
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     hooks.lockWaitMs = 0;
     // The child holds the lock while it writes.
-    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control), ReportOutcome::Busy);
+    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control, hooks),
+             ReportOutcome::Busy);
     control.failures.clear();
     ::kill(pid_t(pid), SIGKILL);
     QVERIFY(child.waitForFinished(20000));
@@ -728,7 +877,8 @@ void tst_reportjob::killDuringPageWriting()
     QVERIFY(now.contains("rep.htm.lock"));
     QCOMPARE(now, oldReport);
 
-    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QCOMPARE(writeReportPages(channels(3, "N"), false, QString(), options, &control, hooks),
+             ReportOutcome::Written);
     QVERIFY(control.failures.isEmpty());
     QVERIFY(temporaryFiles(folder).isEmpty());
     QCOMPARE(readFileBytes(folder + "/rep.htm.lock"), QByteArray());
@@ -743,14 +893,14 @@ void tst_reportjob::writersTakeTurns()
     QVERIFY(startSlowWriter(child, folder));
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     hooks.lockWaitMs = 20000;
     QString mainAtFirstWrite;
     hooks.beforeWrite = [&](const QString &) {
         if (mainAtFirstWrite.isNull())
             mainAtFirstWrite = readPage(options.htmlFile);
     };
-    QCOMPARE(writeReportPages(channels(3, "P"), false, QString(), options, &control), ReportOutcome::Written);
+    QCOMPARE(writeReportPages(channels(3, "P"), false, QString(), options, &control, hooks),
+             ReportOutcome::Written);
     QVERIFY2(mainAtFirstWrite.contains("<td><b>K139&nbsp;:</td>"), qPrintable(mainAtFirstWrite.left(400)));
     QVERIFY(child.waitForFinished(20000));
     QCOMPARE(child.exitCode(), 0);
@@ -784,7 +934,6 @@ void tst_reportjob::busyWhileAnotherWrites()
     const QStringList childFiles = temporaryFiles(folder);
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     hooks.lockWaitMs = cancel ? 20000 : 300;
     int writes = 0;
     hooks.beforeWrite = [&](const QString &) { ++writes; };
@@ -794,7 +943,8 @@ void tst_reportjob::busyWhileAnotherWrites()
             QThread::msleep(200);
             control.cancelled = true;
         });
-    const ReportOutcome outcome = writeReportPages(channels(3, "P"), false, QString(), options, &control);
+    const ReportOutcome outcome = writeReportPages(channels(3, "P"), false, QString(), options, &control,
+                                                   hooks);
     if (canceller.joinable())
         canceller.join();
     QCOMPARE(int(outcome), int(cancel ? ReportOutcome::Cancelled : ReportOutcome::Busy));
@@ -824,7 +974,7 @@ void tst_reportjob::runnerTakesOneJobAtATime()
     ReportRunner runner;
     std::atomic<bool> release{false};
     QThread *writer = nullptr;
-    runner.hooks().beforeWrite = [&](const QString &) {
+    reportRunnerHooks(runner).beforeWrite = [&](const QString &) {
         writer = QThread::currentThread();
         while (!release)
             QThread::msleep(1);
@@ -881,8 +1031,8 @@ void tst_reportjob::runnerAtClose()
     ReportRunner runner;
     std::atomic<bool> inBurst{false};
     std::atomic<bool> released{false};
-    runner.hooks().beforeWrite = [&](const QString &) { QThread::msleep(writeMs); };
-    runner.hooks().beforeRename = [&](const QString &) {
+    reportRunnerHooks(runner).beforeWrite = [&](const QString &) { QThread::msleep(writeMs); };
+    reportRunnerHooks(runner).beforeRename = [&](const QString &) {
         inBurst = true;
         if (renameMs >= 0)
             QThread::msleep(renameMs);
@@ -932,7 +1082,7 @@ void tst_reportjob::abandonedPoolFreedOnceItsJobEnds()
     auto *runner = new ReportRunner;
     std::atomic<bool> release{false};
     std::atomic<bool> writing{false};
-    runner->hooks().beforeWrite = [&](const QString &) {
+    reportRunnerHooks(*runner).beforeWrite = [&](const QString &) {
         writing = true;
         while (!release)
             QThread::msleep(2);
@@ -954,6 +1104,9 @@ void tst_reportjob::lockFileThatCannotBeOpened_data()
     QTest::newRow("a folder") << "folder";
     QTest::newRow("a dangling symbolic link") << "dangling link";
     QTest::newRow("a symbolic link to a file") << "link";
+#ifdef Q_OS_UNIX
+    QTest::newRow("a FIFO") << "fifo";
+#endif
 }
 
 void tst_reportjob::lockFileThatCannotBeOpened()
@@ -969,6 +1122,10 @@ void tst_reportjob::lockFileThatCannotBeOpened()
         QVERIFY(QDir(folder).mkdir("rep.htm.lock"));
     else if (standing == "dangling link")
         QVERIFY(QFile::link(target, lock));
+#ifdef Q_OS_UNIX
+    else if (standing == "fifo")
+        QVERIFY(::mkfifo(QFile::encodeName(lock).constData(), 0666) == 0);
+#endif
     else
         QVERIFY(writeFileBytes(target, "x") && QFile::link(target, lock));
     const Files before = folderFiles(folder);
@@ -984,6 +1141,50 @@ void tst_reportjob::lockFileThatCannotBeOpened()
     QCOMPARE(QFileInfo::exists(target), standing == "link");
     QFile::remove(lock);
     QDir(folder).rmdir("rep.htm.lock");
+}
+
+void tst_reportjob::fifoWithoutTheRightToWrite()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs and user ids are POSIX");
+#else
+    // A FIFO at the lock's place that this user may read but not write (root's, of mode 444): the
+    // lock is refused at once as no lock file, never waiting for a writer of the FIFO.
+    const QString lock = folder + "/rep.htm.lock";
+    QVERIFY(::mkfifo(QFile::encodeName(lock).constData(), 0444) == 0);
+    QVERIFY(::chmod(QFile::encodeName(lock).constData(), 0444) == 0);
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther));
+    const QByteArray seen = runAsOrdinaryUser(
+        folder,
+        [&lock] {
+            ReportLock taken;
+            const ReportLock::Taken got = taken.take(lock, 300, [] { return false; });
+            return QByteArray::number(int(got)) + ' ' + taken.errorText().toUtf8();
+        },
+        5000);
+    QCOMPARE(seen, QByteArray::number(int(ReportLock::Failed)) + ' ');
+#endif
+}
+
+void tst_reportjob::writtenWithoutLocks()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("flock is made to fail through the dynamic linker");
+#else
+    // A file system without locks (flock fails with ENOLCK): the report is written all the same
+    // and says that it went on without the lock.
+    noLocks = true;
+    ReportControl control;
+    const ReportOutcome outcome = writeReportPages(channels(3, "N"), false, QString(), options, &control);
+    noLocks = false;
+    QCOMPARE(int(outcome), int(ReportOutcome::Written));
+    QCOMPARE(failureTexts(control), QStringList("Отчёт HTML пишется без блокировки: "
+                                                + QDir::toNativeSeparators(folder + "/rep.htm.lock") + ": "
+                                                + qt_error_string(ENOLCK)));
+    QCOMPARE(int(control.failures.at(0).kind), int(ReportFailureKind::NoLock));
+    QCOMPARE(readPage(options.htmlFile).count("<a href"), 3);
+    QVERIFY(temporaryFiles(folder).isEmpty());
+#endif
 }
 
 void tst_reportjob::channelPagesNotWrittenAreSaid()
@@ -1085,13 +1286,13 @@ void tst_reportjob::channelPageRenameRetried()
     QVERIFY(QDir(folder).mkdir("rep2.htm"));
     ReportControl control;
     ReportHooks hooks;
-    control.hooks = &hooks;
     int tried = 0;
     hooks.beforeRename = [&](const QString &place) {
         if (QFileInfo(place).fileName() == "rep2.htm" && ++tried == 3)
             QVERIFY(QDir(folder).rmdir("rep2.htm"));
     };
-    QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options, &control), ReportOutcome::Written);
+    QCOMPARE(writeReportPages(channels(6, "N"), false, QString(), options, &control, hooks),
+             ReportOutcome::Written);
     QCOMPARE(tried, 3);
     QVERIFY(control.failures.isEmpty());
     QCOMPARE(readPage(options.htmlFile).count("<a href"), 6);

@@ -7,6 +7,7 @@
 #include "mainu.h"
 #include "htmlreport_p.h"
 #include "mainu_p.h"
+#include "reportjob_p.h"
 #include "reportlock.h"
 #include "messagerecorder.h"
 #include "qbuttonframe.h"
@@ -201,7 +202,7 @@ void tst_viewswindow::init()
     QTRY_VERIFY_WITH_TIMEOUT(!w->thread->isRunning() && !w->thread->busy, 20000);
     release = true;
     QVERIFY(jobsEnded());
-    w->reportRunner->hooks() = ReportHooks();
+    reportRunnerHooks(*w->reportRunner) = ReportHooks();
     // The report stays off while the widgets are set back, so that their handlers start no job.
     w->mainSettings.crhtml = false;
     w->ui->viewtype->setCurrentIndex(FullView);
@@ -672,7 +673,7 @@ void tst_viewswindow::reportWrittenWhileTheWindowAnswers()
     turns = 0;
     writerIsGuiThread = false;
     QThread *gui = QThread::currentThread();
-    w->reportRunner->hooks().beforeWrite = [this, gui](const QString &) {
+    reportRunnerHooks(*w->reportRunner).beforeWrite = [this, gui](const QString &) {
         writerIsGuiThread = writerIsGuiThread || QThread::currentThread() == gui;
         const int seen = turns;
         QElapsedTimer t;
@@ -720,12 +721,12 @@ void tst_viewswindow::followUpOnNewInput()
     release = false;
     jobPages = 0;
     mainBeforeRename.clear();
-    w->reportRunner->hooks().beforeWrite = [this](const QString &) {
+    reportRunnerHooks(*w->reportRunner).beforeWrite = [this](const QString &) {
         ++jobPages;
         while (!release)
             QThread::msleep(1);
     };
-    w->reportRunner->hooks().beforeRename = [this](const QString &place) {
+    reportRunnerHooks(*w->reportRunner).beforeRename = [this](const QString &place) {
         if (place == mainFile())
             mainBeforeRename << readPage(mainFile()).left(300);
     };
@@ -963,7 +964,7 @@ void tst_viewswindow::noJobStartsOnceTheCloseHasBegun()
         old.insert(name, readFileBytes(dir.path(name)));
     QCOMPARE(old.size(), 11);
     jobPages = 0;
-    w->reportRunner->hooks().beforeWrite = [this](const QString &) { ++jobPages; };
+    reportRunnerHooks(*w->reportRunner).beforeWrite = [this](const QString &) { ++jobPages; };
     loadResult(manyChannels("C", 50));
     QVERIFY(QMetaObject::invokeMethod(w, "dbthfin", Qt::QueuedConnection));
     delete w;
@@ -1007,9 +1008,9 @@ void tst_viewswindow::closeLogsAJobThatFailsWhileItWaits()
     QDir(dir.path("held")).removeRecursively();
     QVERIFY(QDir().mkpath(dir.path("held")));
     w->setHtmlFile(held);
-    MainuPrivate *const state = w->d.get();
+    MainuPrivate *const state = &mainuPrivate(*w);
     std::atomic<bool> closeSeen{false};
-    w->reportRunner->hooks().beforeWrite = [&, state](const QString &place) {
+    reportRunnerHooks(*w->reportRunner).beforeWrite = [&, state](const QString &place) {
         if (place != held)
             return;
         while (!state->closing)
@@ -1036,7 +1037,7 @@ void tst_viewswindow::eachKindOfFailureHasItsSpell()
     // another kind meanwhile is said too, once; a report written ends both spells.
     QVERIFY(cycle(fixture()));
     QVERIFY(w->htmlOk);
-    w->reportRunner->hooks().lockWaitMs = 100;
+    reportRunnerHooks(*w->reportRunner).lockWaitMs = 100;
     const QString busy = "[w] Отчёт HTML не записан: " + QDir::toNativeSeparators(mainFile() + ".lock")
                          + ": этот отчёт пишет другая копия программы";
     const QString missing = dir.path("gone/rep.htm");
@@ -1071,7 +1072,7 @@ void tst_viewswindow::eachKindOfFailureHasItsSpell()
     QVERIFY(cycle(fixture()));
     QCOMPARE(logged(gone), goneBefore + 2);
     w->setHtmlFile(mainFile());
-    w->reportRunner->hooks().lockWaitMs = 5000;
+    reportRunnerHooks(*w->reportRunner).lockWaitMs = 5000;
 }
 
 void tst_viewswindow::closeDuringLongPageWriting()
@@ -1089,8 +1090,10 @@ void tst_viewswindow::closeDuringLongPageWriting()
     QCOMPARE(old.size(), 11);
 
     const int bound = 500;
-    w->d->reportCloseWaitMs = bound;
-    w->reportRunner->hooks().beforeWrite = [](const QString &) { QThread::msleep(30); }; // 200 pages: 6 s
+    mainuPrivate(*w).reportCloseWaitMs = bound;
+    reportRunnerHooks(*w->reportRunner).beforeWrite = [](const QString &) {
+        QThread::msleep(30);
+    }; // 200 pages: 6 s
     loadResult(manyChannels("N", 200));
     w->dbthfin();
     QVERIFY(w->reportRunner->isRunning());
