@@ -165,11 +165,10 @@ QVector<ReportFiles> ReportFiles::reportsSharingNames() const
         if (lock == lockName)
             continue;
         const QString otherMain = lock.left(lock.size() - ending.size());
-        const int dot = otherMain.lastIndexOf(QLatin1Char('.'));
-        const QString otherBase = dot >= 0 ? otherMain.left(dot) : otherMain;
         if (otherMain.isEmpty())
             continue;
-        const ReportFiles other(dir + QLatin1Char('/') + otherMain, dir + QLatin1Char('/') + otherBase);
+        const QString otherFile = dir + QLatin1Char('/') + otherMain;
+        const ReportFiles other(otherFile, htmlBaseOf(otherFile));
         if (sharesNamesWith(other))
             sharing.append(other);
     }
@@ -200,6 +199,13 @@ int ReportFiles::nameLength(const QString &fileName)
 #else
     return QFile::encodeName(fileName).size();
 #endif
+}
+
+QString htmlBaseOf(const QString &htmlFile)
+{
+    const int dot = htmlFile.lastIndexOf(QLatin1Char('.'));
+    const int slash = htmlFile.lastIndexOf(QLatin1Char('/'));
+    return dot >= 0 && slash < dot ? htmlFile.left(dot) : htmlFile;
 }
 
 QString channelPagePath(const QString &htmlBase, int number)

@@ -80,5 +80,9 @@ private:
     QString lockName;
 };
 
+// The report's base: its main page's path ("/" separators) without the extension of its file
+// name.
+QString htmlBaseOf(const QString &htmlFile);
+
 // File name of channel page number n of the report whose base is htmlBase.
 QString channelPagePath(const QString &htmlBase, int number);

@@ -8,6 +8,7 @@
 #include "commandline.h"
 #include "dbthread.h"
 #include "messages.h"
+#include "reportfiles.h"
 #include "tabpages.h"
 #include "tefrm.h"
 
@@ -166,10 +167,5 @@ void Mainu::setHtmlFile(const QString &path)
     // Backslashes are separators here on every system, as in the saved configuration.
     mainSettings.htmlFile = QDir::fromNativeSeparators(path);
     mainSettings.htmlFile.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const int dot = mainSettings.htmlFile.lastIndexOf(QLatin1Char('.'));
-    const int slash = mainSettings.htmlFile.lastIndexOf(QLatin1Char('/'));
-    if (dot >= 0 && slash < dot)
-        mainSettings.htmlBase = mainSettings.htmlFile.left(dot);
-    else
-        mainSettings.htmlBase = mainSettings.htmlFile;
+    mainSettings.htmlBase = htmlBaseOf(mainSettings.htmlFile);
 }

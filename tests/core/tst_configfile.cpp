@@ -4,11 +4,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "configfile.h"
+#include "ordinaryuser.h"
 
 // The configuration file on disk: which files are read as settings, and the causes said when
 // one cannot be read or written.
@@ -120,37 +120,11 @@ private slots:
         }
     }
 
-    // What run gives in this process when it does not run as root, else in a child process that
-    // gives up root (for root a file of mode 000 is still readable and every folder writable);
-    // "unreachable" when that user cannot reach the folder at all.
+    // What run gives as an ordinary user: for root a file of mode 000 is still readable and every
+    // folder writable.
     static QByteArray asOrdinaryUser(const QString &folder, const std::function<QByteArray()> &run)
     {
-        if (geteuid() != 0)
-            return run();
-        int fds[2];
-        if (pipe(fds) != 0)
-            return "no pipe";
-        const pid_t child = fork();
-        if (child < 0)
-            return "no fork";
-        if (child == 0) {
-            ::close(fds[0]);
-            QByteArray out = "setuid failed";
-            if (setgid(65534) == 0 && setuid(65534) == 0)
-                out = access(QFile::encodeName(folder).constData(), X_OK) == 0 ? run() : "unreachable";
-            const ssize_t written = ::write(fds[1], out.constData(), size_t(out.size()));
-            _exit(written == out.size() ? 0 : 1);
-        }
-        ::close(fds[1]);
-        QByteArray seen;
-        char buffer[512];
-        ssize_t n = 0;
-        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
-            seen.append(buffer, int(n));
-        ::close(fds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seen : "child failed: " + seen;
+        return runAsOrdinaryUser(folder, run, 20000);
     }
     static QFileDevice::Permissions mode(int bits)
     {
