@@ -29,7 +29,6 @@ class QWidget;
 class TabPages;
 class Ui_Mainu;
 struct MainuPrivate;
-enum class ConfigFileState;
 
 // Connection and report settings of the main window.
 struct MainSettings
@@ -104,9 +103,6 @@ public:
     void readConfig();
     void writeConfig();
     void writeDatabaseConfig(bool passwordEdited = true);
-    // What the check of the configuration file found at start: a file not read then is not
-    // written over in that run.
-    ConfigFileState configAtStart{};
 
     // Refresh control, timers and status line.
     void restartAutoUpdate();

@@ -6,6 +6,7 @@
 // not written over: the session keeps its changes to itself. One that begins with the UTF-8
 // mark is read as UTF-8 and saved in windows-1251, unless a value does not fit that code page.
 #include "mainu.h"
+#include "mainu_p.h"
 #include "mainu_views.h"
 #include "ui_mainu.h"
 
@@ -179,7 +180,7 @@ void Mainu::readConfig()
     else if (file.state == ConfigFileState::NotText)
         fileWarning = configNotTextText(path);
     // A settings object without a file reads every key as its default.
-    configAtStart = file.state;
+    d->configAtStart = file.state;
     const bool readable = file.state == ConfigFileState::Readable;
     QSettings s(readable ? path : QString(), QSettings::IniFormat);
     s.setIniCodec(readCodec(file));
@@ -260,7 +261,7 @@ void Mainu::writeConfig()
 {
     const QString path = configPath();
     const ConfigFileCheck file = checkConfigFile(path);
-    const QString refusal = saveRefusal(path, configAtStart, file);
+    const QString refusal = saveRefusal(path, d->configAtStart, file);
     if (!refusal.isEmpty()) {
         logg(refusal, 'w');
         return;
@@ -322,7 +323,7 @@ void Mainu::writeDatabaseConfig(bool passwordEdited)
 {
     const QString path = configPath();
     const ConfigFileCheck file = checkConfigFile(path);
-    const QString refusal = saveRefusal(path, configAtStart, file);
+    const QString refusal = saveRefusal(path, d->configAtStart, file);
     const auto logAll = [this](const QString &first, const QStringList &warnings) {
         if (!first.isEmpty())
             logg(first, 'w');

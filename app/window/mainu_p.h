@@ -1,7 +1,8 @@
 #pragma once
-// State of the main window that only its own units and the tests look at: what the close and
-// the report's scheduling know of the run so far.
+// State of the main window that only its own units and the tests look at: what the start found
+// of the settings file, and what the close and the report's scheduling know of the run so far.
 
+#include "configfile.h"
 #include "mainu.h"
 #include "reportjob.h"
 
@@ -16,6 +17,9 @@ struct MainuPrivate
     bool firstRefreshEnded = false;
     // Set on the GUI thread; a test's page hook may look at it on the report thread.
     std::atomic<bool> closing{false};
+    // What the check of the configuration file found at start: a file not read then is not
+    // written over in that run.
+    ConfigFileState configAtStart = ConfigFileState::Missing;
     // The kinds of report failure logged in their spells.
     ReportFailureLog reportFailures;
 };
