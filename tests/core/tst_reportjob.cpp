@@ -6,6 +6,7 @@
 #include "ordinaryuser.h"
 #include "programdir.h"
 #include "reportfiles.h"
+#include "reportfixture.h"
 #include "reportjob_p.h"
 #include "reportlock.h"
 #include "reportsweep.h"
@@ -55,73 +56,6 @@ extern "C" int flock(int fd, int operation) noexcept
 #endif
 
 namespace {
-
-// count channels of one check each, named prefix + number.
-QVector<StationEntry> channels(int count, const QString &prefix)
-{
-    QVector<StationEntry> st;
-    for (int n = 0; n < count; ++n) {
-        StationEntry station;
-        station.sta = prefix + QString::number(100 + n);
-        LocationEntry loc;
-        loc.lcode = QStringLiteral("00");
-        ChannelEntry ch;
-        ch.chan = QStringLiteral("BHZ");
-        ch.periodStart = utc(2026, 12, 14, 8, 0, 0);
-        ch.periodEnd = utc(2026, 12, 14, 10, 0, 0);
-        ch.checks = {check(utc(2026, 12, 14, 9, 45, 0), n % 3)};
-        loc.channels.append(ch);
-        station.locations.append(loc);
-        st.append(station);
-    }
-    return st;
-}
-
-ReportOptions baseOptions(const QString &folder)
-{
-    ReportOptions o;
-    o.htmlFile = folder + "/rep.htm";
-    o.htmlBase = folder + "/rep";
-    o.odbc = "zrd";
-    o.colors = defaultColors();
-    o.headTags = true;
-    o.mainColumns = 3;
-    o.checkColumns = 2;
-    return o;
-}
-
-using Files = QMap<QString, QByteArray>;
-
-Files folderFiles(const QString &folder)
-{
-    Files files;
-    const QDir d(folder);
-    for (const QString &name : d.entryList(QDir::Files | QDir::Hidden))
-        files.insert(name, readFileBytes(d.filePath(name)));
-    return files;
-}
-
-QStringList temporaryFiles(const QString &folder)
-{
-    return QDir(folder).entryList({"*.tmp"}, QDir::Files | QDir::Hidden);
-}
-
-QStringList failureTexts(const ReportControl &control)
-{
-    QStringList texts;
-    for (const ReportFailure &failure : control.failures)
-        texts << failure.text;
-    return texts;
-}
-
-// A process id that no process has any more.
-qint64 deadPid()
-{
-    QProcess p;
-    p.start("true", QStringList());
-    p.waitForFinished();
-    return p.processId() ? p.processId() : qint64(0x7ffffff0);
-}
 
 // What a report does, in order: "write PLACE" and "rename PLACE", PLACE a file name.
 struct Trace
@@ -204,8 +138,6 @@ private slots:
     void temporaryNamesFitTheFileSystem();
     void countsPast31Bits();
     void anotherReportKeepsItsPages();
-    void reportsSharingNames_data();
-    void reportsSharingNames();
     void runningJobKeepsItsFiles();
     void killDuringPageWriting();
     void writersTakeTurns();
@@ -755,67 +687,6 @@ void tst_reportjob::anotherReportKeepsItsPages()
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(readPage(options.htmlFile).count("<a href"), 40);
     QVERIFY(temporaryFiles(folder).isEmpty());
-}
-
-void tst_reportjob::reportsSharingNames_data()
-{
-    QTest::addColumn<QString>("main");       // this report's main page
-    QTest::addColumn<QString>("other");      // the other report's, written before
-    QTest::addColumn<QString>("sharedPage"); // a page name of both; empty when they share none
-    // clang-format off
-    QTest::newRow("a base and a number") << "zrd_statis.htm" << "zrd_statis2.htm" << "zrd_statis2.htm";
-    QTest::newRow("a base and a number, the longer") << "zrd_statis2.htm" << "zrd_statis.htm" << "zrd_statis2.htm";
-    QTest::newRow("a base and a number, other extension") << "rep.htm" << "rep1.html" << "rep10.htm";
-    QTest::newRow("one base, two main pages") << "rep.htm" << "rep.html" << "rep0.htm";
-    QTest::newRow("a main page that is page 0") << "rep.htm" << "rep0.htm" << "rep0.htm";
-    QTest::newRow("a base that begins with the other") << "zrd_stat.htm" << "zrd_statis.htm" << "";
-    QTest::newRow("a base, a zero and more") << "rep.htm" << "rep0.html" << "";
-    QTest::newRow("a base and a letter") << "rep.htm" << "repx.htm" << "";
-    // clang-format on
-}
-
-void tst_reportjob::reportsSharingNames()
-{
-    // Two reports of one folder whose pages share names cannot both be whole: each writer says so
-    // once per spell, naming the other (whose lock file stays between its reports), and leaves the
-    // temporary files of the shared names to the hour's rule, since their writer may take the
-    // other lock. Reports that share no name say nothing.
-    QFETCH(QString, main);
-    QFETCH(QString, other);
-    QFETCH(QString, sharedPage);
-    const auto optionsOf = [this](const QString &page) {
-        ReportOptions o = options;
-        o.htmlFile = folder + "/" + page;
-        o.htmlBase = folder + "/" + page.left(page.lastIndexOf('.'));
-        return o;
-    };
-    const ReportOptions others = optionsOf(other);
-    options = optionsOf(main);
-    QVERIFY(writeReport(channels(2, "O"), false, QString(), others));
-    const QString shared = sharedPage + "." + ReportFiles::thisMachine() + "-" + QString::number(deadPid())
-                           + "-5.tmp";
-    if (!sharedPage.isEmpty())
-        QVERIFY(writeFileBytes(folder + "/" + shared, "a page of the other"));
-    ReportFailureLog log;
-    QStringList logged;
-    for (int round = 0; round < 2; ++round) {
-        ReportControl control;
-        const ReportOutcome outcome = writeReportPages(channels(3, "N"), false, QString(), options, &control);
-        QCOMPARE(int(outcome), int(ReportOutcome::Written));
-        logged << log.take(outcome, control.failures);
-    }
-    if (sharedPage.isEmpty()) {
-        QCOMPARE(logged, QStringList());
-    } else {
-        QCOMPARE(logged,
-                 QStringList("Отчёт HTML: страницы отчёта " + QDir::toNativeSeparators(options.htmlFile)
-                             + " совпадают по именам со страницами отчёта "
-                             + QDir::toNativeSeparators(others.htmlFile)
-                             + "; дайте отчётам другие имена или папки"));
-        QVERIFY(QFile::exists(folder + "/" + shared));
-    }
-    QVERIFY(QFile::exists(folder + "/" + other + ".lock"));
-    QCOMPARE(readPage(options.htmlFile).count("<a href"), 3);
 }
 
 void tst_reportjob::runningJobKeepsItsFiles()
