@@ -127,6 +127,8 @@ private slots:
     void renameFailureInTheBurst_data();
     void renameFailureInTheBurst();
     void mainPageWrittenThroughItsOwnFile();
+    void linkAtATemporaryNameNotRenamed_data();
+    void linkAtATemporaryNameNotRenamed();
     void mainPageRenameRetried_data();
     void mainPageRenameRetried();
     void staleTemporaryFiles_data();
@@ -395,6 +397,78 @@ void tst_reportjob::mainPageWrittenThroughItsOwnFile()
     QVERIFY(!replaced.isEmpty());
     QCOMPARE(readFileBytes(victim), victimBytes);
     QVERIFY(temporaryFiles(folder).isEmpty());
+}
+
+void tst_reportjob::linkAtATemporaryNameNotRenamed_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("hard");
+    QTest::newRow("main page, symbolic link") << "rep.htm" << false;
+    QTest::newRow("main page, hard link") << "rep.htm" << true;
+    QTest::newRow("channel page, symbolic link") << "rep1.htm" << false;
+    QTest::newRow("channel page, hard link") << "rep1.htm" << true;
+}
+
+void tst_reportjob::linkAtATemporaryNameNotRenamed()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("links are made here with the POSIX calls");
+#else
+    // Just before a page's rename its temporary file is moved aside and a link to a file of the
+    // user is put at its name. That name is no longer the file written: the page stays out (its
+    // old page stays) and is said as any page not put in place, the main page too, and the
+    // user's file becomes no page and stays as it was.
+    QFETCH(QString, page);
+    QFETCH(bool, hard);
+    options.mainColumns = 1;
+    writeOldReport();
+    const QString victim = dir.path() + "/" + QTest::currentDataTag() + ".txt";
+    const QByteArray victimBytes = "the user's own file, outside the report\n";
+    QVERIFY(writeFileBytes(victim, victimBytes));
+    ReportControl control;
+    ReportHooks hooks;
+    QString swapped;
+    hooks.beforeRename = [&](const QString &place) {
+        if (QFileInfo(place).fileName() != page || !swapped.isEmpty())
+            return;
+        const QStringList temporary = QDir(folder).entryList({page + ".*.tmp"}, QDir::Files);
+        QCOMPARE(temporary.size(), 1);
+        swapped = folder + "/" + temporary.at(0);
+        QVERIFY(QFile::rename(swapped, victim + ".moved"));
+        if (hard)
+            QVERIFY(::link(QFile::encodeName(victim).constData(), QFile::encodeName(swapped).constData())
+                    == 0);
+        else
+            QVERIFY(QFile::link(victim, swapped));
+    };
+    const ReportOutcome outcome = writeReportPages(channels(3, "N"), false, QString(), options, &control,
+                                                   hooks);
+    QVERIFY(!swapped.isEmpty());
+    const bool main = page == "rep.htm";
+    QCOMPARE(int(outcome), int(main ? ReportOutcome::MainPageFailed : ReportOutcome::Written));
+    const QString cause = "временный файл страницы заменён другим файлом";
+    const QString path = QDir::toNativeSeparators(folder + "/" + page);
+    QCOMPARE(failureTexts(control),
+             QStringList(main ? "Отчёт HTML не записан: " + path + ": " + cause
+                              : "Отчёт HTML: не записаны страницы каналов: 1 из 3; первая: " + path + ": "
+                                    + cause));
+    QCOMPARE(int(control.failures.at(0).kind),
+             int(main ? ReportFailureKind::MainPage : ReportFailureKind::ChannelPages));
+    // The old page stays, a file of its own; the user's file is as it was.
+    QVERIFY(!QFileInfo(folder + "/" + page).isSymLink());
+    QCOMPARE(readFileBytes(folder + "/" + page), oldReport.value(page));
+    QCOMPARE(readFileBytes(victim), victimBytes);
+    struct stat status;
+    QVERIFY(::stat(QFile::encodeName(victim).constData(), &status) == 0);
+    QCOMPARE(int(status.st_nlink), 1); // the link at the temporary name went, as the file would
+    QVERIFY(temporaryFiles(folder).isEmpty());
+    if (!main) {
+        const QString mainPage = readPage(options.htmlFile);
+        QCOMPARE(mainPage.count("<a href"), 2);
+        QVERIFY(!mainPage.contains("rep1.htm"));
+        QVERIFY(readPage(folder + "/rep2.htm").contains("N102&nbsp;: BHZ"));
+    }
+#endif
 }
 
 void tst_reportjob::mainPageRenameRetried_data()
