@@ -1,5 +1,6 @@
 // The overlap of two reports of one folder: which other reports a report counts as sharing its
-// page names, what the log says of them over a spell, and what the sweep leaves them.
+// page names (only those whose lock file and main page both stand, a shortened lock name known by
+// its report), what the log says of them over a spell, and what the sweep leaves them.
 #include "formatsettings.h"
 #include "reportfiles.h"
 #include "reportfixture.h"
@@ -8,6 +9,36 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// The options of the report whose main page is the file page of folder.
+ReportOptions reportAt(const QString &folder, const QString &page)
+{
+    ReportOptions o = baseOptions(folder);
+    o.htmlFile = folder + "/" + page;
+    o.htmlBase = htmlBaseOf(o.htmlFile);
+    return o;
+}
+
+QString sharesNamesLine(const QString &file, const QString &other)
+{
+    return "Отчёт HTML: страницы отчёта " + QDir::toNativeSeparators(file)
+           + " совпадают по именам со страницами отчёта " + QDir::toNativeSeparators(other)
+           + "; дайте отчётам другие имена или папки";
+}
+
+// Writes the report of options, of two channels (pages 0 and 1), and gives what log logs of it.
+QStringList writeAndLog(const ReportOptions &options, ReportFailureLog &log)
+{
+    ReportControl control;
+    const ReportOutcome outcome = writeReportPages(channels(2, "N"), false, QString(), options, &control);
+    if (outcome != ReportOutcome::Written)
+        return {QStringLiteral("not written: ") + failureTexts(control).join("; ")};
+    return log.take(outcome, control.failures);
+}
+
+} // namespace
 
 class tst_reportnames : public QObject
 {
@@ -22,6 +53,10 @@ private slots:
     void init();
     void reportsSharingNames_data();
     void reportsSharingNames();
+    void lockWithoutItsReport_data();
+    void lockWithoutItsReport();
+    void shortenedLockKnownByItsReport_data();
+    void shortenedLockKnownByItsReport();
 };
 
 void tst_reportnames::initTestCase()
@@ -52,6 +87,12 @@ void tst_reportnames::reportsSharingNames_data()
     QTest::newRow("a base that begins with the other") << "zrd_stat.htm" << "zrd_statis.htm" << "";
     QTest::newRow("a base, a zero and more") << "rep.htm" << "rep0.html" << "";
     QTest::newRow("a base and a letter") << "rep.htm" << "repx.htm" << "";
+    // Names compare as the system compares them.
+#ifdef Q_OS_WIN
+    QTest::newRow("a base and a number, another case") << "Zrd_statis.htm" << "zrd_statis2.htm" << "zrd_statis2.htm";
+#else
+    QTest::newRow("a base and a number, another case") << "Zrd_statis.htm" << "zrd_statis2.htm" << "";
+#endif
     // clang-format on
 }
 
@@ -97,6 +138,82 @@ void tst_reportnames::reportsSharingNames()
     }
     QVERIFY(QFile::exists(folder + "/" + other + ".lock"));
     QCOMPARE(readPage(options.htmlFile).count("<a href"), 3);
+}
+
+void tst_reportnames::lockWithoutItsReport_data()
+{
+    QTest::addColumn<QString>("main");  // this report's main page
+    QTest::addColumn<QString>("other"); // the report whose lock file is left
+    QTest::addColumn<QString>("how");   // what became of that report
+    // clang-format off
+    QTest::newRow("a lock file alone") << "zrd_statis.htm" << "zrd_statis" << "never written";
+    QTest::newRow("a report renamed") << "zrd_statis.html" << "zrd_statis.htm" << "renamed";
+    QTest::newRow("a report removed") << "zrd_statis.htm" << "zrd_statis2.htm" << "removed";
+    // clang-format on
+}
+
+void tst_reportnames::lockWithoutItsReport()
+{
+    // A lock file whose main page does not stand (a report renamed or removed, or a lock file of
+    // no report) is no other report: no line at any report, and the sweep removes the dead
+    // temporary files of the names that report would have shared.
+    QFETCH(QString, main);
+    QFETCH(QString, other);
+    QFETCH(QString, how);
+    options = reportAt(folder, main);
+    const ReportOptions others = reportAt(folder, other);
+    if (how == "never written") {
+        QVERIFY(writeFileBytes(folder + "/" + other + ".lock", QByteArray()));
+    } else {
+        QVERIFY(writeReport(channels(3, "O"), false, QString(), others));
+        QVERIFY(how == "renamed" ? QFile::rename(others.htmlFile, options.htmlFile)
+                                 : QFile::remove(others.htmlFile));
+    }
+    QVERIFY(QFile::exists(folder + "/" + other + ".lock"));
+    // Page 2 of both, left by a writer of this machine that no longer runs.
+    const QString dead = folder + "/zrd_statis2.htm." + ReportFiles::thisMachine() + "-"
+                         + QString::number(deadPid()) + "-5.tmp";
+    QVERIFY(writeFileBytes(dead, "half a page"));
+    ReportFailureLog log;
+    QStringList logged;
+    for (int round = 0; round < 2; ++round)
+        logged << writeAndLog(options, log);
+    QCOMPARE(logged, QStringList());
+    QVERIFY(!QFile::exists(dead));
+    QCOMPARE(readPage(options.htmlFile).count("<a href"), 2);
+}
+
+void tst_reportnames::shortenedLockKnownByItsReport_data()
+{
+    // Bases of one length, main pages "<base>.htm" and "<base>.html": one base, so the channel
+    // pages are the same ("<base>10.htm" of 253 bytes among them).
+    QTest::addColumn<int>("baseLength");
+    QTest::newRow("both lock names shortened") << 247;
+    QTest::newRow("one lock name shortened") << 246;
+}
+
+void tst_reportnames::shortenedLockKnownByItsReport()
+{
+    // A lock whose name passes the limit on a name is "<first part>~<digest>.lock": the other
+    // report is known by it all the same, on both sides.
+    QFETCH(int, baseLength);
+    const QString base(baseLength, 'r');
+    const ReportOptions first = reportAt(folder, base + ".htm");
+    const ReportOptions second = reportAt(folder, base + ".html");
+    const ReportFiles secondFiles(second.htmlFile, second.htmlBase);
+    QVERIFY(QFileInfo(secondFiles.lockFile()).fileName().contains('~'));
+    QCOMPARE(QFileInfo(ReportFiles(first.htmlFile, first.htmlBase).lockFile()).fileName().contains('~'),
+             baseLength == 247);
+    QVERIFY(ReportFiles::nameLength(QFileInfo(secondFiles.channelPage(10)).fileName())
+            <= ReportFiles::nameLimit());
+    ReportFailureLog firstLog;
+    ReportFailureLog secondLog;
+    QCOMPARE(writeAndLog(first, firstLog), QStringList());
+    QCOMPARE(writeAndLog(second, secondLog), QStringList(sharesNamesLine(second.htmlFile, first.htmlFile)));
+    QCOMPARE(writeAndLog(first, firstLog), QStringList(sharesNamesLine(first.htmlFile, second.htmlFile)));
+    // Gone with its main page, whatever the lock's name.
+    QVERIFY(QFile::remove(first.htmlFile));
+    QCOMPARE(writeAndLog(second, secondLog), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_reportnames)
