@@ -254,10 +254,10 @@ private:
         if (hooks && hooks->beforeWrite)
             hooks->beforeWrite(place);
     }
-    void fail(ReportFailureKind kind, const QString &text)
+    void fail(ReportFailureKind kind, const QString &text, const QString &other = QString())
     {
         if (control)
-            control->failures.append({kind, text});
+            control->failures.append({kind, text, other});
     }
     bool writePage(PageFile &file, const QString &text)
     {
@@ -328,12 +328,9 @@ ReportOutcome Report::write()
     }
     // Another report whose pages have this one's names writes over them under a lock of its own.
     const QVector<ReportFiles> sharing = files.reportsSharingNames();
-    if (!sharing.isEmpty()) {
-        QStringList others;
-        for (const ReportFiles &other : sharing)
-            others << other.mainPage();
-        fail(ReportFailureKind::SharedNames, reportSharesNamesText(options.htmlFile, others));
-    }
+    for (const ReportFiles &other : sharing)
+        fail(ReportFailureKind::SharedNames, reportSharesNamesText(options.htmlFile, {other.mainPage()}),
+             other.mainPage());
     sweepTemporaryFiles(files, lock.held(), QDateTime::currentDateTimeUtc(), sharing);
     // Without the main page's temporary file nothing is written.
     if (!main.open(files, -1))

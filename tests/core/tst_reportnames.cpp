@@ -55,6 +55,7 @@ private slots:
     void reportsSharingNames();
     void lockWithoutItsReport_data();
     void lockWithoutItsReport();
+    void reportJoiningDuringASpell();
     void shortenedLockKnownByItsReport_data();
     void shortenedLockKnownByItsReport();
 };
@@ -181,6 +182,26 @@ void tst_reportnames::lockWithoutItsReport()
     QCOMPARE(logged, QStringList());
     QVERIFY(!QFile::exists(dead));
     QCOMPARE(readPage(options.htmlFile).count("<a href"), 2);
+}
+
+void tst_reportnames::reportJoiningDuringASpell()
+{
+    // A report that begins to share names while a spell of that failure lasts is named once too;
+    // one named is not named again in the spell, and a spell that ended starts afresh.
+    options = reportAt(folder, "zrd_statis.htm");
+    const ReportOptions second = reportAt(folder, "zrd_statis2.htm");
+    const ReportOptions third = reportAt(folder, "zrd_statis3.htm");
+    QVERIFY(writeReport(channels(2, "O"), false, QString(), second));
+    ReportFailureLog log;
+    QCOMPARE(writeAndLog(options, log), QStringList(sharesNamesLine(options.htmlFile, second.htmlFile)));
+    QVERIFY(writeReport(channels(2, "P"), false, QString(), third));
+    QCOMPARE(writeAndLog(options, log), QStringList(sharesNamesLine(options.htmlFile, third.htmlFile)));
+    QCOMPARE(writeAndLog(options, log), QStringList());
+    // Both gone: the spell ends; the second back: named again.
+    QVERIFY(QFile::remove(second.htmlFile) && QFile::remove(third.htmlFile));
+    QCOMPARE(writeAndLog(options, log), QStringList());
+    QVERIFY(writeReport(channels(2, "O"), false, QString(), second));
+    QCOMPARE(writeAndLog(options, log), QStringList(sharesNamesLine(options.htmlFile, second.htmlFile)));
 }
 
 void tst_reportnames::shortenedLockKnownByItsReport_data()
