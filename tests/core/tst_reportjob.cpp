@@ -24,13 +24,16 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -95,6 +98,24 @@ bool startSlowWriter(QProcess &child, const QString &folder)
     return child.waitForStarted() && child.waitForReadyRead(20000)
            && child.readLine().trimmed() == QByteArray("writing");
 }
+
+#ifdef Q_OS_UNIX
+int socketAtLock = -1;
+
+// A socket of this process bound at path, as a server leaves one.
+bool bindSocket(const QString &path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= int(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    socketAtLock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    return socketAtLock >= 0
+           && ::bind(socketAtLock, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+}
+#endif
 
 } // namespace
 
@@ -1051,13 +1072,15 @@ void tst_reportjob::lockFileThatCannotBeOpened_data()
     QTest::newRow("a symbolic link to a file") << "link";
 #ifdef Q_OS_UNIX
     QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a socket") << "socket";
 #endif
 }
 
 void tst_reportjob::lockFileThatCannotBeOpened()
 {
-    // A lock file stands but cannot be opened as one: the report is not written, and says so.
-    // A link at its place is not followed: nothing is made at its target.
+    // A lock file stands but cannot be opened as one: the report is not written, and says so at
+    // once, never waiting the 5 s of a lock held by another. A link at its place is not followed:
+    // nothing is made at its target.
     QFETCH(QString, standing);
     writeOldReport();
     const QString lock = folder + "/rep.htm.lock";
@@ -1070,13 +1093,18 @@ void tst_reportjob::lockFileThatCannotBeOpened()
 #ifdef Q_OS_UNIX
     else if (standing == "fifo")
         QVERIFY(::mkfifo(QFile::encodeName(lock).constData(), 0666) == 0);
+    else if (standing == "socket")
+        QVERIFY(bindSocket(lock));
 #endif
     else
         QVERIFY(writeFileBytes(target, "x") && QFile::link(target, lock));
     const Files before = folderFiles(folder);
     ReportControl control;
+    QElapsedTimer took;
+    took.start();
     QCOMPARE(int(writeReportPages(channels(3, "N"), false, QString(), options, &control)),
              int(ReportOutcome::LockFailed));
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
     QCOMPARE(control.failures.size(), 1);
     QCOMPARE(int(control.failures.at(0).kind), int(ReportFailureKind::Lock));
     const QString said = "Отчёт HTML не записан: " + QDir::toNativeSeparators(lock) + ": ";
@@ -1086,6 +1114,11 @@ void tst_reportjob::lockFileThatCannotBeOpened()
     QCOMPARE(QFileInfo::exists(target), standing == "link");
     QFile::remove(lock);
     QDir(folder).rmdir("rep.htm.lock");
+#ifdef Q_OS_UNIX
+    if (socketAtLock >= 0)
+        ::close(socketAtLock);
+    socketAtLock = -1;
+#endif
 }
 
 void tst_reportjob::fifoWithoutTheRightToWrite()
