@@ -1,6 +1,7 @@
 // The report's writer: lock, sweep, every page to its temporary file, then the burst of renames.
 #include "htmlreport.h"
 
+#include "fileidentity.h"
 #include "filereplace.h"
 #include "htmlreport_p.h"
 #include "reportfiles.h"
@@ -43,8 +44,8 @@ QByteArray fileBytes(QByteArray bytes)
 // A page's bytes in a temporary file beside its place (reportfiles.h names it); put in place
 // later by one rename over the old page, so that a reader finds the old page or the new one,
 // whole. Nothing is flushed to disk. The file is removed unless it was put in place. It is
-// written only through the descriptor that made it: its name may meanwhile stand for a file
-// that someone else put there.
+// written only through the descriptor that made it, and renamed only while its name is still
+// that file: the name may meanwhile stand for a file, or a link, that someone else put there.
 class PageFile
 {
 public:
@@ -72,6 +73,8 @@ public:
             file->setFileName(name);
             if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
                 temporary = name;
+                made = openFileIdentity(file->handle());
+                replaced = false;
                 return true;
             }
             OwnTemporaryFiles::remove(name);
@@ -126,11 +129,19 @@ public:
     }
 
     // Puts the written page in place. False when the rename failed: the old page stays, and
-    // the temporary file stays for another attempt.
+    // the temporary file stays for another attempt; or when the temporary name is no longer the
+    // file written (wasReplaced() then), which no attempt mends.
     bool commit()
     {
         if (file || temporary.isEmpty())
             return false;
+        if (regularFileAt(temporary) != made) {
+            // Never put in place; the name goes as the temporary file would (a link's target
+            // stays as it is).
+            replaced = true;
+            error = reportTemporaryReplacedCause();
+            return false;
+        }
         if (!replaceFile(temporary, target)) {
 #ifdef Q_OS_WIN
             error = qt_error_string(int(GetLastError()));
@@ -152,6 +163,10 @@ public:
     const QString &errorText() const
     {
         return error;
+    }
+    bool wasReplaced() const
+    {
+        return replaced;
     }
 
     void discard()
@@ -178,6 +193,8 @@ private:
     QString error;
     QString temporary;           // the temporary file's absolute path while it exists
     std::unique_ptr<QFile> file; // while it is open
+    FileIdentity made;           // the file made at the temporary name
+    bool replaced = false;       // the temporary name stands for another file now
     bool keepOpen = false;       // open until close(), for another write
     bool written = false;
 };
@@ -237,10 +254,10 @@ private:
         if (hooks && hooks->beforeWrite)
             hooks->beforeWrite(place);
     }
-    void fail(ReportFailureKind kind, const QString &text)
+    void fail(ReportFailureKind kind, const QString &text, const QString &other = QString())
     {
         if (control)
-            control->failures.append({kind, text});
+            control->failures.append({kind, text, other});
     }
     bool writePage(PageFile &file, const QString &text)
     {
@@ -311,12 +328,9 @@ ReportOutcome Report::write()
     }
     // Another report whose pages have this one's names writes over them under a lock of its own.
     const QVector<ReportFiles> sharing = files.reportsSharingNames();
-    if (!sharing.isEmpty()) {
-        QStringList others;
-        for (const ReportFiles &other : sharing)
-            others << other.mainPage();
-        fail(ReportFailureKind::SharedNames, reportSharesNamesText(options.htmlFile, others));
-    }
+    for (const ReportFiles &other : sharing)
+        fail(ReportFailureKind::SharedNames, reportSharesNamesText(options.htmlFile, {other.mainPage()}),
+             other.mainPage());
     sweepTemporaryFiles(files, lock.held(), QDateTime::currentDateTimeUtc(), sharing);
     // Without the main page's temporary file nothing is written.
     if (!main.open(files, -1))
@@ -375,6 +389,8 @@ Report::Put Report::put(PageFile &page)
         waitBeforeRename(page.place());
         if (page.commit())
             return Put::Done;
+        if (page.wasReplaced())
+            return Put::Failed;
         if (!retries.wait(control ? &control->burstStopped : nullptr))
             return burstStopped() ? Put::Stopped : Put::Failed;
     }

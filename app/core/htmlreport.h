@@ -34,6 +34,8 @@ struct ReportFailure
 {
     ReportFailureKind kind;
     QString text; // the line for the log, naming the file and the cause
+    // SharedNames: the other report's main page; one failure for each other report.
+    QString other;
 };
 
 // What reaches a report while another thread writes it. The two stops are cooperative: cancel

@@ -16,6 +16,18 @@
 
 namespace {
 
+// Names compare as the system's file names do: without regard to case on Windows.
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity nameCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity nameCase = Qt::CaseSensitive;
+#endif
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, nameCase) == 0;
+}
+
 QString hexDigest(const QByteArray &bytes, int digits)
 {
     return QString::fromLatin1(
@@ -90,18 +102,19 @@ QString ReportFiles::temporaryFile(int number, quint64 count) const
 bool ReportFiles::isChannelPageName(const QString &fileName) const
 {
     const int digits = fileName.size() - baseName.size() - 4;
-    return digits > 0 && fileName.startsWith(baseName) && fileName.endsWith(QLatin1String(".htm"))
+    return digits > 0 && fileName.startsWith(baseName, nameCase)
+           && fileName.endsWith(QLatin1String(".htm"), nameCase)
            && isPageNumber(fileName.mid(baseName.size(), digits));
 }
 
 ReportFiles::Name ReportFiles::classify(const QString &fileName) const
 {
     Name name;
-    if (fileName == mainName) {
+    if (sameName(fileName, mainName)) {
         name.kind = Kind::MainPage;
     } else if (isChannelPageName(fileName)) {
         name.kind = Kind::ChannelPage;
-    } else if (fileName == lockName) {
+    } else if (sameName(fileName, lockName)) {
         name.kind = Kind::LockFile;
     } else if (fileName.endsWith(QLatin1String(".tmp"))) {
         // A page's name may hold any character, a line break too.
@@ -120,7 +133,7 @@ ReportFiles::Name ReportFiles::classify(const QString &fileName) const
                 return name;
         }
         const QString page = m.captured(1);
-        bool ours = page == mainName || isChannelPageName(page);
+        bool ours = sameName(page, mainName) || isChannelPageName(page);
         if (!ours && !name.machine.isEmpty()) {
             const QRegularExpressionMatch s = shortened.match(page);
             if (s.hasMatch() && s.captured(2) == digest) {
@@ -130,7 +143,7 @@ ReportFiles::Name ReportFiles::classify(const QString &fileName) const
                 const QString full = tag == QLatin1String("m")                       ? mainName
                                      : number && n >= 0 && QString::number(n) == tag ? pageName(n)
                                                                                      : QString();
-                ours = !full.isEmpty() && full.startsWith(s.captured(1));
+                ours = !full.isEmpty() && full.startsWith(s.captured(1), nameCase);
             }
         }
         if (ours)
@@ -141,14 +154,15 @@ ReportFiles::Name ReportFiles::classify(const QString &fileName) const
 
 bool ReportFiles::sharesNamesWith(const ReportFiles &other) const
 {
-    if (other.dir != dir || other.mainName == mainName)
+    if (!sameName(other.dir, dir) || sameName(other.mainName, mainName))
         return false;
-    if (other.baseName == baseName || isChannelPageName(other.mainName) || other.isChannelPageName(mainName))
+    if (sameName(other.baseName, baseName) || isChannelPageName(other.mainName)
+        || other.isChannelPageName(mainName))
         return true;
     // One base and a number: the longer one's pages are pages of the shorter one, unless the
     // number starts with a zero.
     const auto numberAfter = [](const QString &longer, const QString &shorter) {
-        if (longer.size() <= shorter.size() || !longer.startsWith(shorter))
+        if (longer.size() <= shorter.size() || !longer.startsWith(shorter, nameCase))
             return false;
         const QString digits = longer.mid(shorter.size());
         return isPageNumber(digits) && digits != localeFormat.locale->toString(0);
@@ -160,17 +174,37 @@ QVector<ReportFiles> ReportFiles::reportsSharingNames() const
 {
     QVector<ReportFiles> sharing;
     const QString ending = QStringLiteral(".lock");
-    const QStringList locks = QDir(dir).entryList({QLatin1Char('*') + ending}, QDir::Files | QDir::Hidden);
+    const QDir folder(dir);
+    const QStringList locks = folder.entryList({QLatin1Char('*') + ending}, QDir::Files | QDir::Hidden);
+    static const QRegularExpression shortened(QStringLiteral("^(.*)~([0-9a-f]{16})\\.lock\\z"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    QStringList names; // of the folder, listed once and only for a shortened lock name
+    bool listed = false;
     for (const QString &lock : locks) {
-        if (lock == lockName)
+        if (sameName(lock, lockName))
             continue;
-        const QString otherMain = lock.left(lock.size() - ending.size());
-        if (otherMain.isEmpty())
-            continue;
-        const QString otherFile = dir + QLatin1Char('/') + otherMain;
-        const ReportFiles other(otherFile, htmlBaseOf(otherFile));
-        if (sharesNamesWith(other))
-            sharing.append(other);
+        // The main pages whose lock this is: the name before ".lock", or for a shortened lock
+        // name those that begin with its first part and whose name gives its digest.
+        QStringList mains{lock.left(lock.size() - ending.size())};
+        const QRegularExpressionMatch s = shortened.match(lock);
+        if (s.hasMatch()) {
+            if (!listed)
+                names = folder.entryList(QDir::Files | QDir::Hidden);
+            listed = true;
+            for (const QString &name : qAsConst(names))
+                if (name.startsWith(s.captured(1), nameCase) && hexDigest(name.toUtf8(), 16) == s.captured(2))
+                    mains << name;
+        }
+        for (const QString &otherMain : qAsConst(mains)) {
+            if (otherMain.isEmpty())
+                continue;
+            const QString otherFile = dir + QLatin1Char('/') + otherMain;
+            const ReportFiles other(otherFile, htmlBaseOf(otherFile));
+            // A lock file stays when its report is renamed or removed, or was never written: only
+            // a report whose main page stands is another report.
+            if (sameName(other.lockName, lock) && sharesNamesWith(other) && QFileInfo::exists(otherFile))
+                sharing.append(other);
+        }
     }
     return sharing;
 }

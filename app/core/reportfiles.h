@@ -56,7 +56,8 @@ public:
     // (zrd_statis.htm and zrd_statis2.htm, its page 2), or one's main page a page of the other.
     // Such reports cannot both be whole.
     bool sharesNamesWith(const ReportFiles &other) const;
-    // The reports of the folder whose lock files stand and that share names with this one.
+    // The reports of the folder that share names with this one and stand: their lock file (by its
+    // name, shortened or not) and their main page. Names compare as the system compares them.
     QVector<ReportFiles> reportsSharingNames() const;
 
     // The eight hexadecimal digits that stand for this machine in temporary names.

@@ -150,12 +150,21 @@ QStringList ReportFailureLog::take(ReportOutcome outcome, const QVector<ReportFa
     for (const ReportFailure &failure : failures) {
         const unsigned bit = 1u << unsigned(failure.kind);
         met |= bit;
-        if ((inSpell & bit) || failure.text.isEmpty())
+        if (failure.text.isEmpty())
             continue;
+        if (failure.kind == ReportFailureKind::SharedNames) {
+            if (sharing.contains(failure.other))
+                continue;
+            sharing.insert(failure.other);
+        } else if (inSpell & bit) {
+            continue;
+        }
         inSpell |= bit;
         lines << failure.text;
     }
     if (outcome == ReportOutcome::Written)
         inSpell &= met;
+    if (!(inSpell & (1u << unsigned(ReportFailureKind::SharedNames))))
+        sharing.clear();
     return lines;
 }

@@ -8,6 +8,7 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -87,7 +88,8 @@ private:
 // Which failures of the report's jobs to log: each kind once per spell, the spell of a kind
 // ending with a report written without it. A lasting failure (a read-only folder, a copy that
 // always holds the lock) would otherwise log at every cycle, and one kind in a spell must not
-// keep another quiet.
+// keep another quiet. The spell of SharedNames names each other report once: one that begins to
+// share names during the spell is named too.
 class ReportFailureLog
 {
 public:
@@ -95,5 +97,6 @@ public:
     QStringList take(ReportOutcome outcome, const QVector<ReportFailure> &failures);
 
 private:
-    unsigned inSpell = 0; // a bit per ReportFailureKind
+    unsigned inSpell = 0;  // a bit per ReportFailureKind
+    QSet<QString> sharing; // the other reports named in the spell of SharedNames
 };

@@ -48,8 +48,9 @@ ReportLock::Try ReportLock::tryTake()
             const DWORD cause = GetLastError();
             error = qt_error_string(int(cause));
             // A file pending deletion, or one a scanner holds, is refused with "access denied" or a
-            // sharing violation, its attributes too, and goes by: only "not found" means that
-            // nothing stands.
+            // sharing violation, its attributes too (a file pending deletion opens for nothing),
+            // and goes by: only "not found" means that nothing stands. A file whose attributes
+            // read but that refuses this user access stays so: it is refused at once.
             const DWORD attributes = GetFileAttributesW(name);
             const DWORD unread = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
             Standing stands = Standing::File;
@@ -58,7 +59,9 @@ ReportLock::Try ReportLock::tryTake()
             else if (unread == ERROR_SUCCESS
                      && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
                 stands = Standing::NotAFile;
-            return failedOpen(stands, cannotMakeError(cause), cause == ERROR_CANT_ACCESS_FILE);
+            const bool refused = cause == ERROR_CANT_ACCESS_FILE
+                                 || (cause == ERROR_ACCESS_DENIED && unread == ERROR_SUCCESS);
+            return failedOpen(stands, cannotMakeError(cause), refused);
         }
         handle = reinterpret_cast<qintptr>(file);
         BY_HANDLE_FILE_INFORMATION info;

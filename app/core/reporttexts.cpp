@@ -32,6 +32,11 @@ QString reportLockNotAFileCause()
     return QStringLiteral("это не обычный файл");
 }
 
+QString reportTemporaryReplacedCause()
+{
+    return QStringLiteral("временный файл страницы заменён другим файлом");
+}
+
 QString reportWithoutLockText(const QString &lockFile, const QString &cause)
 {
     return QStringLiteral("Отчёт HTML пишется без блокировки: ") + QDir::toNativeSeparators(lockFile)

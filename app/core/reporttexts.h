@@ -13,6 +13,9 @@ QString reportWithoutNameText();
 QString reportBusyCause();
 // The cause of a lock file that stands but is no plain file.
 QString reportLockNotAFileCause();
+// The cause of a page not put in place because its temporary file's name stood for another file,
+// or a link, by the time of its rename.
+QString reportTemporaryReplacedCause();
 // The report goes on without the writers' lock: the file system has none, or the lock file
 // cannot be made.
 QString reportWithoutLockText(const QString &lockFile, const QString &cause);

@@ -6,6 +6,7 @@
 #include "ordinaryuser.h"
 #include "programdir.h"
 #include "reportfiles.h"
+#include "reportfixture.h"
 #include "reportjob_p.h"
 #include "reportlock.h"
 #include "reportsweep.h"
@@ -23,13 +24,16 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -55,73 +59,6 @@ extern "C" int flock(int fd, int operation) noexcept
 #endif
 
 namespace {
-
-// count channels of one check each, named prefix + number.
-QVector<StationEntry> channels(int count, const QString &prefix)
-{
-    QVector<StationEntry> st;
-    for (int n = 0; n < count; ++n) {
-        StationEntry station;
-        station.sta = prefix + QString::number(100 + n);
-        LocationEntry loc;
-        loc.lcode = QStringLiteral("00");
-        ChannelEntry ch;
-        ch.chan = QStringLiteral("BHZ");
-        ch.periodStart = utc(2026, 12, 14, 8, 0, 0);
-        ch.periodEnd = utc(2026, 12, 14, 10, 0, 0);
-        ch.checks = {check(utc(2026, 12, 14, 9, 45, 0), n % 3)};
-        loc.channels.append(ch);
-        station.locations.append(loc);
-        st.append(station);
-    }
-    return st;
-}
-
-ReportOptions baseOptions(const QString &folder)
-{
-    ReportOptions o;
-    o.htmlFile = folder + "/rep.htm";
-    o.htmlBase = folder + "/rep";
-    o.odbc = "zrd";
-    o.colors = defaultColors();
-    o.headTags = true;
-    o.mainColumns = 3;
-    o.checkColumns = 2;
-    return o;
-}
-
-using Files = QMap<QString, QByteArray>;
-
-Files folderFiles(const QString &folder)
-{
-    Files files;
-    const QDir d(folder);
-    for (const QString &name : d.entryList(QDir::Files | QDir::Hidden))
-        files.insert(name, readFileBytes(d.filePath(name)));
-    return files;
-}
-
-QStringList temporaryFiles(const QString &folder)
-{
-    return QDir(folder).entryList({"*.tmp"}, QDir::Files | QDir::Hidden);
-}
-
-QStringList failureTexts(const ReportControl &control)
-{
-    QStringList texts;
-    for (const ReportFailure &failure : control.failures)
-        texts << failure.text;
-    return texts;
-}
-
-// A process id that no process has any more.
-qint64 deadPid()
-{
-    QProcess p;
-    p.start("true", QStringList());
-    p.waitForFinished();
-    return p.processId() ? p.processId() : qint64(0x7ffffff0);
-}
 
 // What a report does, in order: "write PLACE" and "rename PLACE", PLACE a file name.
 struct Trace
@@ -162,6 +99,24 @@ bool startSlowWriter(QProcess &child, const QString &folder)
            && child.readLine().trimmed() == QByteArray("writing");
 }
 
+#ifdef Q_OS_UNIX
+int socketAtLock = -1;
+
+// A socket of this process bound at path, as a server leaves one.
+bool bindSocket(const QString &path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= int(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    socketAtLock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    return socketAtLock >= 0
+           && ::bind(socketAtLock, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+}
+#endif
+
 } // namespace
 
 class tst_reportjob : public QObject
@@ -193,6 +148,8 @@ private slots:
     void renameFailureInTheBurst_data();
     void renameFailureInTheBurst();
     void mainPageWrittenThroughItsOwnFile();
+    void linkAtATemporaryNameNotRenamed_data();
+    void linkAtATemporaryNameNotRenamed();
     void mainPageRenameRetried_data();
     void mainPageRenameRetried();
     void staleTemporaryFiles_data();
@@ -204,8 +161,6 @@ private slots:
     void temporaryNamesFitTheFileSystem();
     void countsPast31Bits();
     void anotherReportKeepsItsPages();
-    void reportsSharingNames_data();
-    void reportsSharingNames();
     void runningJobKeepsItsFiles();
     void killDuringPageWriting();
     void writersTakeTurns();
@@ -463,6 +418,78 @@ void tst_reportjob::mainPageWrittenThroughItsOwnFile()
     QVERIFY(!replaced.isEmpty());
     QCOMPARE(readFileBytes(victim), victimBytes);
     QVERIFY(temporaryFiles(folder).isEmpty());
+}
+
+void tst_reportjob::linkAtATemporaryNameNotRenamed_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("hard");
+    QTest::newRow("main page, symbolic link") << "rep.htm" << false;
+    QTest::newRow("main page, hard link") << "rep.htm" << true;
+    QTest::newRow("channel page, symbolic link") << "rep1.htm" << false;
+    QTest::newRow("channel page, hard link") << "rep1.htm" << true;
+}
+
+void tst_reportjob::linkAtATemporaryNameNotRenamed()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("links are made here with the POSIX calls");
+#else
+    // Just before a page's rename its temporary file is moved aside and a link to a file of the
+    // user is put at its name. That name is no longer the file written: the page stays out (its
+    // old page stays) and is said as any page not put in place, the main page too, and the
+    // user's file becomes no page and stays as it was.
+    QFETCH(QString, page);
+    QFETCH(bool, hard);
+    options.mainColumns = 1;
+    writeOldReport();
+    const QString victim = dir.path() + "/" + QTest::currentDataTag() + ".txt";
+    const QByteArray victimBytes = "the user's own file, outside the report\n";
+    QVERIFY(writeFileBytes(victim, victimBytes));
+    ReportControl control;
+    ReportHooks hooks;
+    QString swapped;
+    hooks.beforeRename = [&](const QString &place) {
+        if (QFileInfo(place).fileName() != page || !swapped.isEmpty())
+            return;
+        const QStringList temporary = QDir(folder).entryList({page + ".*.tmp"}, QDir::Files);
+        QCOMPARE(temporary.size(), 1);
+        swapped = folder + "/" + temporary.at(0);
+        QVERIFY(QFile::rename(swapped, victim + ".moved"));
+        if (hard)
+            QVERIFY(::link(QFile::encodeName(victim).constData(), QFile::encodeName(swapped).constData())
+                    == 0);
+        else
+            QVERIFY(QFile::link(victim, swapped));
+    };
+    const ReportOutcome outcome = writeReportPages(channels(3, "N"), false, QString(), options, &control,
+                                                   hooks);
+    QVERIFY(!swapped.isEmpty());
+    const bool main = page == "rep.htm";
+    QCOMPARE(int(outcome), int(main ? ReportOutcome::MainPageFailed : ReportOutcome::Written));
+    const QString cause = "временный файл страницы заменён другим файлом";
+    const QString path = QDir::toNativeSeparators(folder + "/" + page);
+    QCOMPARE(failureTexts(control),
+             QStringList(main ? "Отчёт HTML не записан: " + path + ": " + cause
+                              : "Отчёт HTML: не записаны страницы каналов: 1 из 3; первая: " + path + ": "
+                                    + cause));
+    QCOMPARE(int(control.failures.at(0).kind),
+             int(main ? ReportFailureKind::MainPage : ReportFailureKind::ChannelPages));
+    // The old page stays, a file of its own; the user's file is as it was.
+    QVERIFY(!QFileInfo(folder + "/" + page).isSymLink());
+    QCOMPARE(readFileBytes(folder + "/" + page), oldReport.value(page));
+    QCOMPARE(readFileBytes(victim), victimBytes);
+    struct stat status;
+    QVERIFY(::stat(QFile::encodeName(victim).constData(), &status) == 0);
+    QCOMPARE(int(status.st_nlink), 1); // the link at the temporary name went, as the file would
+    QVERIFY(temporaryFiles(folder).isEmpty());
+    if (!main) {
+        const QString mainPage = readPage(options.htmlFile);
+        QCOMPARE(mainPage.count("<a href"), 2);
+        QVERIFY(!mainPage.contains("rep1.htm"));
+        QVERIFY(readPage(folder + "/rep2.htm").contains("N102&nbsp;: BHZ"));
+    }
+#endif
 }
 
 void tst_reportjob::mainPageRenameRetried_data()
@@ -757,67 +784,6 @@ void tst_reportjob::anotherReportKeepsItsPages()
     QVERIFY(temporaryFiles(folder).isEmpty());
 }
 
-void tst_reportjob::reportsSharingNames_data()
-{
-    QTest::addColumn<QString>("main");       // this report's main page
-    QTest::addColumn<QString>("other");      // the other report's, written before
-    QTest::addColumn<QString>("sharedPage"); // a page name of both; empty when they share none
-    // clang-format off
-    QTest::newRow("a base and a number") << "zrd_statis.htm" << "zrd_statis2.htm" << "zrd_statis2.htm";
-    QTest::newRow("a base and a number, the longer") << "zrd_statis2.htm" << "zrd_statis.htm" << "zrd_statis2.htm";
-    QTest::newRow("a base and a number, other extension") << "rep.htm" << "rep1.html" << "rep10.htm";
-    QTest::newRow("one base, two main pages") << "rep.htm" << "rep.html" << "rep0.htm";
-    QTest::newRow("a main page that is page 0") << "rep.htm" << "rep0.htm" << "rep0.htm";
-    QTest::newRow("a base that begins with the other") << "zrd_stat.htm" << "zrd_statis.htm" << "";
-    QTest::newRow("a base, a zero and more") << "rep.htm" << "rep0.html" << "";
-    QTest::newRow("a base and a letter") << "rep.htm" << "repx.htm" << "";
-    // clang-format on
-}
-
-void tst_reportjob::reportsSharingNames()
-{
-    // Two reports of one folder whose pages share names cannot both be whole: each writer says so
-    // once per spell, naming the other (whose lock file stays between its reports), and leaves the
-    // temporary files of the shared names to the hour's rule, since their writer may take the
-    // other lock. Reports that share no name say nothing.
-    QFETCH(QString, main);
-    QFETCH(QString, other);
-    QFETCH(QString, sharedPage);
-    const auto optionsOf = [this](const QString &page) {
-        ReportOptions o = options;
-        o.htmlFile = folder + "/" + page;
-        o.htmlBase = folder + "/" + page.left(page.lastIndexOf('.'));
-        return o;
-    };
-    const ReportOptions others = optionsOf(other);
-    options = optionsOf(main);
-    QVERIFY(writeReport(channels(2, "O"), false, QString(), others));
-    const QString shared = sharedPage + "." + ReportFiles::thisMachine() + "-" + QString::number(deadPid())
-                           + "-5.tmp";
-    if (!sharedPage.isEmpty())
-        QVERIFY(writeFileBytes(folder + "/" + shared, "a page of the other"));
-    ReportFailureLog log;
-    QStringList logged;
-    for (int round = 0; round < 2; ++round) {
-        ReportControl control;
-        const ReportOutcome outcome = writeReportPages(channels(3, "N"), false, QString(), options, &control);
-        QCOMPARE(int(outcome), int(ReportOutcome::Written));
-        logged << log.take(outcome, control.failures);
-    }
-    if (sharedPage.isEmpty()) {
-        QCOMPARE(logged, QStringList());
-    } else {
-        QCOMPARE(logged,
-                 QStringList("Отчёт HTML: страницы отчёта " + QDir::toNativeSeparators(options.htmlFile)
-                             + " совпадают по именам со страницами отчёта "
-                             + QDir::toNativeSeparators(others.htmlFile)
-                             + "; дайте отчётам другие имена или папки"));
-        QVERIFY(QFile::exists(folder + "/" + shared));
-    }
-    QVERIFY(QFile::exists(folder + "/" + other + ".lock"));
-    QCOMPARE(readPage(options.htmlFile).count("<a href"), 3);
-}
-
 void tst_reportjob::runningJobKeepsItsFiles()
 {
     // A report of this process sweeps no temporary file of another report of this process still
@@ -1106,13 +1072,15 @@ void tst_reportjob::lockFileThatCannotBeOpened_data()
     QTest::newRow("a symbolic link to a file") << "link";
 #ifdef Q_OS_UNIX
     QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a socket") << "socket";
 #endif
 }
 
 void tst_reportjob::lockFileThatCannotBeOpened()
 {
-    // A lock file stands but cannot be opened as one: the report is not written, and says so.
-    // A link at its place is not followed: nothing is made at its target.
+    // A lock file stands but cannot be opened as one: the report is not written, and says so at
+    // once, never waiting the 5 s of a lock held by another. A link at its place is not followed:
+    // nothing is made at its target.
     QFETCH(QString, standing);
     writeOldReport();
     const QString lock = folder + "/rep.htm.lock";
@@ -1125,13 +1093,18 @@ void tst_reportjob::lockFileThatCannotBeOpened()
 #ifdef Q_OS_UNIX
     else if (standing == "fifo")
         QVERIFY(::mkfifo(QFile::encodeName(lock).constData(), 0666) == 0);
+    else if (standing == "socket")
+        QVERIFY(bindSocket(lock));
 #endif
     else
         QVERIFY(writeFileBytes(target, "x") && QFile::link(target, lock));
     const Files before = folderFiles(folder);
     ReportControl control;
+    QElapsedTimer took;
+    took.start();
     QCOMPARE(int(writeReportPages(channels(3, "N"), false, QString(), options, &control)),
              int(ReportOutcome::LockFailed));
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
     QCOMPARE(control.failures.size(), 1);
     QCOMPARE(int(control.failures.at(0).kind), int(ReportFailureKind::Lock));
     const QString said = "Отчёт HTML не записан: " + QDir::toNativeSeparators(lock) + ": ";
@@ -1141,6 +1114,11 @@ void tst_reportjob::lockFileThatCannotBeOpened()
     QCOMPARE(QFileInfo::exists(target), standing == "link");
     QFile::remove(lock);
     QDir(folder).rmdir("rep.htm.lock");
+#ifdef Q_OS_UNIX
+    if (socketAtLock >= 0)
+        ::close(socketAtLock);
+    socketAtLock = -1;
+#endif
 }
 
 void tst_reportjob::fifoWithoutTheRightToWrite()
