@@ -713,7 +713,9 @@ private slots:
     // The password field belongs to the data source and user it was read for. OK with another
     // pair and the field as it came (or emptied) neither removes nor overwrites the new pair's
     // entry, and the new pair's own password is read and used; a password typed for it
-    // replaces it. "<as shown>" leaves the field alone; "<none>" is no entry.
+    // replaces it. The field counts as edited only when its text differs from what it showed:
+    // typed into and put back, it says nothing new. "<as shown>" leaves the field alone, "+"
+    // types the rest at the end of what it shows ("\b" a Backspace); "<none>" is no entry.
     void passwordFollowsItsPair_data()
     {
         QTest::addColumn<QString>("startUser");
@@ -731,12 +733,14 @@ private slots:
         QTest::newRow("other user with nothing stored") << "r2" << "pg" << "u3" << "<as shown>" << false << "" << "<none>" << "";
         QTest::newRow("other user, field cleared") << "r2" << "pg" << "u1" << "" << false << "" << "a+b" << "a+b";
         QTest::newRow("other user, new password typed") << "r2" << "pg" << "u1" << "new-pw" << false << "" << "new-pw" << "new-pw";
-        QTest::newRow("other user, the shown one typed again") << "r2" << "pg" << "u1" << "100%" << false << "" << "100%" << "100%";
+        QTest::newRow("other user, the shown one typed again") << "r2" << "pg" << "u1" << "100%" << false << "" << "a+b" << "a+b";
         QTest::newRow("other user, the store late at OK") << "r2" << "pg" << "u1" << "<as shown>" << true << "" << "a+b" << "";
         QTest::newRow("same pair, field as shown") << "r2" << "pg" << "r2" << "<as shown>" << false << "" << "100%" << "100%";
         QTest::newRow("same pair, changed meanwhile, field as shown") << "r2" << "pg" << "r2" << "<as shown>" << false << "newpw" << "newpw" << "100%";
         QTest::newRow("same pair, nothing stored, stored meanwhile") << "ghost" << "pg" << "ghost" << "<as shown>" << false << "late-pw" << "late-pw" << "";
         QTest::newRow("same pair, changed meanwhile, typed") << "r2" << "pg" << "r2" << "typed-pw" << false << "newpw" << "typed-pw" << "typed-pw";
+        QTest::newRow("same pair, changed meanwhile, typed and put back") << "r2" << "pg" << "r2" << "+x\b" << false << "newpw" << "newpw" << "100%";
+        QTest::newRow("other user, typed and put back") << "r2" << "pg" << "u1" << "+x\b" << false << "" << "a+b" << "a+b";
         // clang-format on
     }
     void passwordFollowsItsPair()
@@ -791,7 +795,11 @@ private slots:
             }
             dialog.findChild<QLineEdit *>("usr")->setText(newUser);
             auto *psw = dialog.findChild<QLineEdit *>("psw");
-            if (round == 0 && typed != "<as shown>") {
+            if (round == 0 && typed.startsWith('+')) {
+                // Typed at the end of what it shows, and erased again.
+                psw->end(false);
+                QTest::keyClicks(psw, typed.mid(1));
+            } else if (round == 0 && typed != "<as shown>") {
                 psw->selectAll();
                 QTest::keyClick(psw, Qt::Key_Backspace);
                 QTest::keyClicks(psw, typed);
