@@ -5,6 +5,7 @@
 
 #include "archive.h"
 #include "odbcenv.h"
+#include "privatestore.h"
 #include "programdir.h"
 
 #include <QtTest>
@@ -423,6 +424,49 @@ private slots:
         QCOMPARE(proc.exitStatus(), QProcess::CrashExit);
         QSettings ini(dir.ini(), QSettings::IniFormat);
         QCOMPARE(ini.value("global/autoupd").toInt(), 7);
+    }
+
+    // SIGTERM while the start waits for a credential store that does not answer (its process
+    // stopped): the log says that the program's end cut the wait short, not that the store did
+    // not answer in time, and the program closes as its window's close does.
+    void endCutsTheStartsStoreWaitShort()
+    {
+        OdbcTestEnv env;
+        QVERIFY2(env.isValid(), qPrintable(env.errorString()));
+        ProgramDir dir;
+        QVERIFY(dir.isValid());
+        QString program;
+        QVERIFY(copyProgram(dir, program));
+        QVERIFY(writeFileBytes(dir.ini(), "[global]\nautoupd=7\n"));
+        QVERIFY(QDir().mkpath(dir.path("store")));
+        PrivateStore store(dir.path("store"));
+        QVERIFY2(store.isValid(), qPrintable(store.errorString()));
+        QVERIFY(store.pause());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", store.busAddress());
+        const Disposition term(SIGTERM, SIG_DFL);
+        QProcess proc;
+        proc.setProcessEnvironment(environment);
+        proc.setProcessChannelMode(QProcess::ForwardedChannels);
+        proc.start(program, QStringList());
+        QVERIFY(proc.waitForStarted());
+        // The start's read waits 5 s for the store.
+        QTest::qWait(1500);
+        QCOMPARE(::kill(pid_t(proc.processId()), SIGTERM), 0);
+        QVERIFY2(proc.waitForFinished(30000), "the program did not end on the request");
+        QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proc.exitCode(), 0);
+        const QString log =
+            QTextCodec::codecForName("windows-1251")->toUnicode(readFileBytes(dir.path("Perimonitor.log")));
+        QVERIFY2(
+            log.contains(QStringLiteral("пароль базы данных не прочитан: the wait for the credential store "
+                                        "was cut short by the program's end#")),
+            qPrintable(log));
+        QVERIFY(!log.contains("did not answer"));
+        const QStringList lines = log.split('\n', Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.last().trimmed().endsWith(QStringLiteral("#[Perimonitor][i] Perimonitor closed#")),
+                 qPrintable(lines.last()));
     }
 };
 
