@@ -391,8 +391,11 @@ QString ConfigSave::lock()
                                                      + QStringLiteral(": ") + copy.errorString());
         while (!file.atEnd()) {
             const QByteArray piece = file.read(64 * 1024);
-            if (piece.isEmpty() && file.error() != QFileDevice::NoError)
-                return configNotWrittenText(d->path, file.errorString());
+            if (piece.isEmpty()) {
+                if (file.error() != QFileDevice::NoError)
+                    return configNotWrittenText(d->path, file.errorString());
+                break;
+            }
             if (copy.write(piece) != piece.size())
                 return configNotWrittenText(d->path, QStringLiteral("не записана копия ") + fileName(d->copy)
                                                          + QStringLiteral(": ") + copy.errorString());
