@@ -52,17 +52,22 @@ EndRequests::EndRequests(QObject *parent) : QObject(parent)
 
 EndRequests::~EndRequests()
 {
-    for (int i = 0; i < 3; ++i) {
-        if (caught[i])
-            ::signal(endSignals[i], SIG_DFL);
-        caught[i] = false;
-    }
+    release();
     delete notifier;
     notifier = nullptr;
     for (int &fd : requestSockets) {
         if (fd >= 0)
             ::close(fd);
         fd = -1;
+    }
+}
+
+void EndRequests::release()
+{
+    for (int i = 0; i < 3; ++i) {
+        if (caught[i])
+            ::signal(endSignals[i], SIG_DFL);
+        caught[i] = false;
     }
 }
 
@@ -80,6 +85,8 @@ void EndRequests::readRequests()
 EndRequests::EndRequests(QObject *parent) : QObject(parent) {}
 
 EndRequests::~EndRequests() = default;
+
+void EndRequests::release() {}
 
 void EndRequests::readRequests() {}
 

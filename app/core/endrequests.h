@@ -19,6 +19,10 @@ public:
     // Gives the signals back their default handling.
     ~EndRequests() override;
 
+    // Gives the signals caught back their default action from now on, so that a further request
+    // ends the program at once (the default of all three); one ignored at start stays ignored.
+    void release();
+
 signals:
     // Once per request; number is the signal's.
     void requested(int number);

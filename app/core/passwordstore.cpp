@@ -36,15 +36,24 @@ JobResult runJob(QKeychain::Job *job, int timeoutMs, bool readsText)
             result.text = static_cast<QKeychain::ReadPasswordJob *>(done)->textData();
         loop.quit();
     });
+    bool timedOut = false;
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
     timer.start(timeoutMs);
     job->start();
     if (!result.finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Else the program's end (a request to end it quits every event loop, this one too, or
+    // had done so before: the loop then does not run at all) cut the wait short.
     if (!result.finished)
-        result.errorText = QStringLiteral("the credential store did not answer within %1 ms").arg(timeoutMs);
+        result.errorText =
+            timedOut ? QStringLiteral("the credential store did not answer within %1 ms").arg(timeoutMs)
+                     : QStringLiteral("the wait for the credential store was cut short by the "
+                                      "program's end");
     return result;
 }
 

@@ -12,7 +12,8 @@
 enum class PasswordStoreStatus {
     Ok,         // done (read: a password was found)
     NotFound,   // read: no password is stored under the key
-    Unavailable // no store could be reached, it refused, or it did not answer in time
+    Unavailable // no store could be reached, it refused, it did not answer in time, or the
+                // program's end cut the wait short
 };
 
 constexpr const char *passwordStoreService = "Perimonitor";

@@ -97,6 +97,12 @@ Mainu::~Mainu()
     d->closing = true;
     autoUpdateTimer->stop();
 
+    // The settings and the window geometry are saved first: a shutdown that kills the program
+    // soon after asking it to end must not find them waiting behind the worker or the report.
+    // The save may wait for the credential store in a local event loop; with the close begun,
+    // what arrives there (the worker's lines and its end, a report's result) starts nothing.
+    writeConfig();
+
     // A worker that is still reading gets 10 s; after that it is terminated. The wait for the
     // termination is bounded as well, so shutting down and saving the settings never hang.
     bool workerEnded = true;
@@ -134,13 +140,11 @@ Mainu::~Mainu()
     delete trayMenu;
     trayMenu = nullptr;
 
-    // From here on the window takes no timer or queued call: the save may wait for the
-    // credential store in a local event loop.
+    // From here on the window takes no timer or queued call: the warning below runs an event
+    // loop of its own.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
         dispatcher->unregisterTimers(this);
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-
-    writeConfig();
 
     delete tabPages;
     tabPages = nullptr;

@@ -3,8 +3,9 @@
 // the data source and user it belongs to; the ini key "password" holds no secret. A relative
 // report or log path is taken inside the program's directory, and a path inside it is written
 // relative to it. A file that is not windows-1251 text, or that could not be read at start, is
-// not written over: the session keeps its changes to itself. One that begins with the UTF-8
-// mark is read as UTF-8 and saved in windows-1251, unless a value does not fit that code page.
+// not written over: the session keeps its changes to itself. One that is UTF-8 text is read as
+// UTF-8 and saved in windows-1251, unless a value does not fit that code page. The save's own
+// steps (the lock, the copy, the codecs) are ConfigSave's.
 #include "mainu.h"
 #include "mainu_p.h"
 #include "mainu_views.h"
@@ -17,9 +18,7 @@
 #include "tabpages.h"
 #include "windowgeometry.h"
 
-#include <QSet>
 #include <QSettings>
-#include <QTextCodec>
 
 namespace {
 
@@ -113,61 +112,6 @@ QStringList saveDatabasePassword(MainSettings &settings, bool passwordEdited, QS
     return warnings;
 }
 
-// Whether a save may write the file, as the check at start found it and as it is now; when not,
-// the warning to log. A file not read at start holds what the session never saw.
-QString saveRefusal(const QString &path, ConfigFileState atStart, const ConfigFileCheck &now)
-{
-    if (atStart == ConfigFileState::NotText || now.state == ConfigFileState::NotText)
-        return configSessionOnlyText(path, ConfigKeptReason::NotText);
-    if (now.state == ConfigFileState::Unreadable)
-        return configNotWrittenText(path, now.cause);
-    if (atStart == ConfigFileState::Unreadable)
-        return configSessionOnlyText(path, ConfigKeptReason::UnreadAtStart);
-    return QString();
-}
-
-// The codec a file is read in: UTF-8 for one that begins with its mark (an editor's "UTF-8"
-// save), else windows-1251.
-QTextCodec *readCodec(const ConfigFileCheck &file)
-{
-    return file.utf8 ? QTextCodec::codecForName("UTF-8") : fileCodec;
-}
-
-// Makes s, a settings object on the file, ready for a save: every value read in the file's own
-// codec, the writing in windows-1251.
-void prepareSave(QSettings &s, const ConfigFileCheck &file)
-{
-    s.setIniCodec(readCodec(file));
-    if (file.utf8)
-        s.allKeys(); // parses every group now, while the codec is UTF-8
-    s.setIniCodec(fileCodec);
-}
-
-// The first key whose value windows-1251 cannot hold, among the texts a save writes and, for a
-// file that was not windows-1251 text, what the file holds under every other key; empty when
-// every value fits.
-QString unencodableKey(QSettings &s, const ConfigFileCheck &file,
-                       const QVector<QPair<SettingKey, QString>> &texts)
-{
-    QSet<QString> written;
-    for (const auto &text : texts) {
-        written.insert(settingPath(text.first));
-        if (!fileCodec->canEncode(text.second))
-            return settingPath(text.first);
-    }
-    if (file.utf8) {
-        for (const QString &key : s.allKeys()) {
-            const QVariant value = s.value(key);
-            const QString shown = value.type() == QVariant::StringList
-                                      ? value.toStringList().join(QLatin1Char(','))
-                                      : value.toString();
-            if (!written.contains(key) && !fileCodec->canEncode(shown))
-                return key;
-        }
-    }
-    return QString();
-}
-
 } // namespace
 
 void Mainu::readConfig()
@@ -183,7 +127,7 @@ void Mainu::readConfig()
     d->configAtStart = file.state;
     const bool readable = file.state == ConfigFileState::Readable;
     QSettings s(readable ? path : QString(), QSettings::IniFormat);
-    s.setIniCodec(readCodec(file));
+    s.setIniCodec(configReadCodec(file));
 
     QString storeWarning;
     mainSettings.odbc = readSettingText(s, SettingKey::Odbc);
@@ -260,18 +204,42 @@ void Mainu::readConfig()
 void Mainu::writeConfig()
 {
     const QString path = configPath();
-    const ConfigFileCheck file = checkConfigFile(path);
-    const QString refusal = saveRefusal(path, d->configAtStart, file);
-    if (!refusal.isEmpty()) {
-        logg(refusal, 'w');
+    ConfigSave save(path, d->configAtStart);
+    if (!save.refusal().isEmpty()) {
+        logg(save.refusal(), 'w');
         return;
     }
-    QSettings s(path, QSettings::IniFormat);
-    prepareSave(s, file);
+    // A plain password of an older file moves into the store, under the key of the data source
+    // and user the file names, when it is the password in use for them; the file keeps it only
+    // while the store cannot take it. The store is asked before the file's lock is taken, so
+    // that its wait holds no other copy of the program.
+    QString plain = save.fileText(SettingKey::Password);
+    const QString fileOdbc = save.fileText(SettingKey::Odbc);
+    const QString fileUser = save.fileText(SettingKey::User);
+    QString warning;
+    bool moved = false;
+    if (!plain.isEmpty() && plain == mainSettings.password && fileOdbc == mainSettings.passwordOdbc
+        && fileUser == mainSettings.passwordUser) {
+        warning = movePlainPassword(fileOdbc, fileUser, plain);
+        moved = plain.isEmpty();
+    }
+    const auto logWarning = [this, &warning] {
+        if (!warning.isEmpty())
+            logg(warning, 'w');
+    };
+
+    const QString lockFailure = save.lock();
+    if (!lockFailure.isEmpty()) {
+        logg(lockFailure, 'w');
+        logWarning();
+        return;
+    }
+    QSettings &s = save.settings();
     const QString logFile = storedProgramPath(ui->logfile->text());
-    const QString unfit = unencodableKey(s, file, {{SettingKey::LogFile, logFile}});
+    const QString unfit = save.unencodableKey({{SettingKey::LogFile, logFile}});
     if (!unfit.isEmpty()) {
         logg(configSessionOnlyText(path, ConfigKeptReason::NotEncodable, unfit), 'w');
+        logWarning();
         return;
     }
 
@@ -298,54 +266,44 @@ void Mainu::writeConfig()
 
     saveWindowGeometry(this, s, QStringLiteral("window"));
 
-    // A plain password of an older file moves into the store, under the key of the data source
-    // and user the file names, when it is the password in use for them; the file keeps it only
-    // while the store cannot take it.
-    QString plain = readSettingText(s, SettingKey::Password);
-    const QString fileOdbc = readSettingText(s, SettingKey::Odbc);
-    const QString fileUser = readSettingText(s, SettingKey::User);
-    QString warning;
-    if (!plain.isEmpty() && plain == mainSettings.password && fileOdbc == mainSettings.passwordOdbc
-        && fileUser == mainSettings.passwordUser) {
-        warning = movePlainPassword(fileOdbc, fileUser, plain);
-        if (plain.isEmpty())
-            writeSetting(s, SettingKey::Password, QString());
-    }
-    s.sync();
-    // Only a failed write counts: a format error is the settings class's view of what it read.
-    if (s.status() == QSettings::AccessError)
-        logg(configNotWrittenText(path, configWriteFailureCause(path)), 'w');
-    if (!warning.isEmpty())
-        logg(warning, 'w');
+    if (moved)
+        writeSetting(s, SettingKey::Password, QString());
+    const QString failure = save.commit();
+    if (!failure.isEmpty())
+        logg(failure, 'w');
+    logWarning();
 }
 
 void Mainu::writeDatabaseConfig(bool passwordEdited)
 {
     const QString path = configPath();
-    const ConfigFileCheck file = checkConfigFile(path);
-    const QString refusal = saveRefusal(path, d->configAtStart, file);
+    ConfigSave save(path, d->configAtStart);
     const auto logAll = [this](const QString &first, const QStringList &warnings) {
         if (!first.isEmpty())
             logg(first, 'w');
         for (const QString &warning : warnings)
             logg(warning, 'w');
     };
-    if (!refusal.isEmpty()) {
+    if (!save.refusal().isEmpty()) {
         QString untouched;
-        logAll(refusal, saveDatabasePassword(mainSettings, passwordEdited, untouched));
+        logAll(save.refusal(), saveDatabasePassword(mainSettings, passwordEdited, untouched));
         return;
     }
-    QSettings s(path, QSettings::IniFormat);
-    prepareSave(s, file);
-
-    QString fileValue = readSettingText(s, SettingKey::Password);
+    // The store is asked before the file's lock is taken, so that its wait holds no other copy
+    // of the program.
+    QString fileValue = save.fileText(SettingKey::Password);
     const QStringList warnings = saveDatabasePassword(mainSettings, passwordEdited, fileValue);
+    const QString lockFailure = save.lock();
+    if (!lockFailure.isEmpty()) {
+        logAll(lockFailure, warnings);
+        return;
+    }
+    QSettings &s = save.settings();
     const QString htmlFile = storedProgramPath(mainSettings.htmlFile);
-    const QString unfit = unencodableKey(s, file,
-                                         {{SettingKey::Odbc, mainSettings.odbc},
-                                          {SettingKey::User, mainSettings.user},
-                                          {SettingKey::Password, fileValue},
-                                          {SettingKey::HtmlFile, htmlFile}});
+    const QString unfit = save.unencodableKey({{SettingKey::Odbc, mainSettings.odbc},
+                                               {SettingKey::User, mainSettings.user},
+                                               {SettingKey::Password, fileValue},
+                                               {SettingKey::HtmlFile, htmlFile}});
     if (!unfit.isEmpty()) {
         logAll(configSessionOnlyText(path, ConfigKeptReason::NotEncodable, unfit), warnings);
         return;
@@ -357,9 +315,5 @@ void Mainu::writeDatabaseConfig(bool passwordEdited)
     writeSetting(s, SettingKey::MinTray, mainSettings.min_tray);
     writeSetting(s, SettingKey::CrHtml, mainSettings.crhtml);
     writeSetting(s, SettingKey::HtmlFile, htmlFile);
-    s.sync();
-
-    logAll(s.status() == QSettings::AccessError ? configNotWrittenText(path, configWriteFailureCause(path))
-                                                : QString(),
-           warnings);
+    logAll(save.commit(), warnings);
 }

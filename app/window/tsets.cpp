@@ -31,6 +31,7 @@ tsets::tsets(QWidget *parent) : QDialog(parent), ui(new Ui_tsets)
 
     ui->usr->setText(settings.user);
     ui->psw->setText(settings.password);
+    filledPassword = settings.password;
     ui->min_tray->setCheckState(settings.min_tray ? Qt::Checked : Qt::Unchecked);
     ui->crhtml->setCheckState(settings.crhtml ? Qt::Checked : Qt::Unchecked);
     on_crhtml_stateChanged(ui->crhtml->checkState());
@@ -69,8 +70,9 @@ void tsets::on_pushButton_clicked()
     MainSettings &settings = mainWindow->mainSettings;
     settings.odbc = ui->odbcs->currentText();
     settings.user = ui->usr->text();
-    // Typed into, or other than it came: the password given for the data source and user now set.
-    const bool passwordEdited = ui->psw->isModified() || ui->psw->text() != settings.password;
+    // Other than it came: the password given for the data source and user now set. Typed into
+    // and put back, it says nothing new.
+    const bool passwordEdited = ui->psw->text() != filledPassword;
     settings.password = ui->psw->text();
     settings.min_tray = ui->min_tray->checkState() == Qt::Checked;
     settings.crhtml = ui->crhtml->checkState() == Qt::Checked;

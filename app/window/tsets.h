@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QEvent;
 class Ui_tsets;
@@ -28,4 +29,7 @@ protected:
 
 private:
     Ui_tsets *ui;
+    // What the password field was filled with: the field counts as edited only when its text
+    // differs from it.
+    QString filledPassword;
 };

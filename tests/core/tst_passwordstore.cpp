@@ -1,8 +1,14 @@
 #include <QtTest>
 #include <QElapsedTimer>
 
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+
+#include "endrequests.h"
 #include "passwordstore.h"
 #include "passwordstore_p.h"
+#include "privatestore.h"
 
 // Runs against the real Secret Service of the test session; the entry "nostore" of this test
 // runs the same program without a reachable session bus.
@@ -11,8 +17,21 @@ class TestPasswordStore : public QObject
     Q_OBJECT
     const QString key = QStringLiteral("test/passwordstore");
     bool noStore() const { return qEnvironmentVariableIsSet("PM_EXPECT_NO_STORE"); }
+    // The entry "slowstore" runs against a store of its own, which it can stop.
+    QTemporaryDir storeFolder;
+    std::unique_ptr<PrivateStore> privateStore;
 
 private slots:
+    void initTestCase()
+    {
+        if (!qEnvironmentVariableIsSet("PM_PRIVATE_STORE"))
+            return;
+        // Before the first call of the store, which connects to the session bus for good.
+        privateStore.reset(new PrivateStore(storeFolder.path()));
+        QVERIFY2(privateStore->isValid(), qPrintable(privateStore->errorString()));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", privateStore->busAddress().toLocal8Bit());
+    }
+
     void roundTrip_data()
     {
         QTest::addColumn<QString>("secret");
@@ -156,6 +175,52 @@ private slots:
         QCOMPARE(readStoredPassword(key, back, &error, 3000), PasswordStoreStatus::Unavailable);
         QCOMPARE(back, QString("unchanged"));
         QVERIFY(clock.elapsed() < 7000);
+    }
+
+    // A request to end the program (SIGTERM, heard as the program hears it) that comes while a
+    // call waits for a store that does not answer (its process stopped) cuts the wait short, and
+    // the error says so, not that the store did not answer in time. The write lands once the
+    // store answers again.
+    void endCutsTheWaitShort_data()
+    {
+        QTest::addColumn<bool>("write");
+        // clang-format off
+        QTest::newRow("read") << false;
+        QTest::newRow("write") << true;
+        // clang-format on
+    }
+    void endCutsTheWaitShort()
+    {
+        if (!privateStore)
+            QSKIP("needs a store of its own (the entry tst_passwordstore:slowstore)");
+        QFETCH(bool, write);
+        QCOMPARE(storePassword(key, "before"), PasswordStoreStatus::Ok);
+        QVERIFY(privateStore->pause());
+        PasswordStoreStatus status = PasswordStoreStatus::Ok;
+        QString error, back = "unchanged";
+        QElapsedTimer clock;
+        {
+            EndRequests requests;
+            connect(&requests, &EndRequests::requested, qApp, [] { QCoreApplication::quit(); });
+            QTimer::singleShot(1000, [] { ::kill(::getpid(), SIGTERM); });
+            clock.start();
+            status = write ? storePassword(key, "after", &error) : readStoredPassword(key, back, &error);
+        }
+        const qint64 took = clock.elapsed();
+        QVERIFY(privateStore->resume());
+        // The end request quit every event loop, also those to come: a run of the application's
+        // own loop takes that back.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        QCOMPARE(status, PasswordStoreStatus::Unavailable);
+        QCOMPARE(error,
+                 QStringLiteral("the wait for the credential store was cut short by the program's end"));
+        QVERIFY2(took >= 900 && took < 3000, qPrintable(QString::number(took)));
+        QCOMPARE(back, QString("unchanged"));
+        const QString expected = write ? "after" : "before";
+        QTRY_VERIFY_WITH_TIMEOUT(
+            readStoredPassword(key, back, &error) == PasswordStoreStatus::Ok && back == expected, 10000);
+        QCOMPARE(storePassword(key, ""), PasswordStoreStatus::Ok);
     }
 };
 

@@ -5,10 +5,12 @@
 
 #include "archive.h"
 #include "odbcenv.h"
+#include "privatestore.h"
 #include "programdir.h"
 
 #include <QtTest>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -35,6 +37,24 @@ class TestEndToEnd : public QObject
         program = dir.path("Perimonitor");
         return QFile::copy(qEnvironmentVariable("PM_BINARY_DIR") + "/app/Perimonitor", program)
                && QFile(program).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The test's own handling of a signal, which the program inherits, for the object's life.
+    struct Disposition
+    {
+        Disposition(int number, void (*handler)(int)) : number(number)
+        {
+            ::sigaction(number, nullptr, &before);
+            ::signal(number, handler);
+        }
+        ~Disposition() { ::sigaction(number, &before, nullptr); }
+        const int number;
+        struct sigaction before = {};
+    };
+
+    static QStringList logLines(const QString &log)
+    {
+        return QString::fromLatin1(readFileBytes(log)).split('\n', Qt::SkipEmptyParts);
     }
 
 private slots:
@@ -268,6 +288,185 @@ private slots:
         QCOMPARE(saved.value("global/autoupd").toInt(), 7);
         QVERIFY(saved.contains("global/c_green"));
         QVERIFY(saved.contains("window/winwidth"));
+    }
+
+    // A signal ignored when the program starts (SIGHUP under nohup) stays ignored: it neither
+    // closes the program nor ends it; SIGTERM still closes it as its window's close does.
+    void ignoredHangupStaysIgnored()
+    {
+        OdbcTestEnv env;
+        QVERIFY2(env.isValid(), qPrintable(env.errorString()));
+        ProgramDir dir;
+        QVERIFY(dir.isValid());
+        QString program;
+        QVERIFY(copyProgram(dir, program));
+        QVERIFY(writeFileBytes(dir.ini(), "[global]\nautoupd=7\n"));
+        const Disposition hangup(SIGHUP, SIG_IGN);
+        const Disposition term(SIGTERM, SIG_DFL);
+        QProcess proc;
+        proc.setProcessChannelMode(QProcess::ForwardedChannels);
+        proc.start(program, QStringList());
+        QVERIFY(proc.waitForStarted());
+        const QString log = dir.path("Perimonitor.log");
+        QTRY_VERIFY_WITH_TIMEOUT(readFileBytes(log).contains("Perimonitor started#"), 30000);
+        QTest::qWait(500);
+        QCOMPARE(::kill(pid_t(proc.processId()), SIGHUP), 0);
+        QVERIFY2(!proc.waitForFinished(2000), "SIGHUP, ignored at start, ended the program");
+        QVERIFY(!readFileBytes(log).contains("Perimonitor closed#"));
+        QCOMPARE(::kill(pid_t(proc.processId()), SIGTERM), 0);
+        QVERIFY2(proc.waitForFinished(30000), "the program did not end on SIGTERM");
+        QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proc.exitCode(), 0);
+        const QStringList lines = logLines(log);
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.last().trimmed().endsWith(QStringLiteral("#[Perimonitor][i] Perimonitor closed#")),
+                 qPrintable(lines.last()));
+    }
+
+    // A request to end the program while a refresh is held by the database (another session
+    // holds the archive's file locked): the settings and the window geometry are written at once,
+    // not after the close's 10 s wait for the refresh; a second request ends the program at once,
+    // as the signal's default does, unless that signal was ignored at start (it stays ignored).
+    void closeUnderHeldRefresh_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("hangupIgnored");
+        // clang-format off
+        QTest::newRow("SIGTERM, then SIGTERM") << int(SIGTERM) << int(SIGTERM) << false;
+        QTest::newRow("SIGTERM, then SIGINT") << int(SIGTERM) << int(SIGINT) << false;
+        QTest::newRow("SIGINT, then SIGHUP") << int(SIGINT) << int(SIGHUP) << false;
+        QTest::newRow("SIGTERM, then SIGHUP ignored at start") << int(SIGTERM) << int(SIGHUP) << true;
+        // clang-format on
+    }
+    void closeUnderHeldRefresh()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(bool, hangupIgnored);
+        OdbcTestEnv env;
+        QVERIFY2(env.isValid(), qPrintable(env.errorString()));
+        ProgramDir dir;
+        QVERIFY(dir.isValid());
+        QString program;
+        QVERIFY(copyProgram(dir, program));
+        ArchiveSpec layout;
+        layout.stations = 1;
+        layout.channels = 1;
+        layout.hours = 1;
+        layout.end = QDateTime::currentDateTimeUtc();
+        const QString archive = dir.path("zrd.db");
+        QString error;
+        QVERIFY2(ArchiveGenerator(layout).writeSqliteFile(archive, &error), qPrintable(error));
+        // The driver waits up to two minutes for a locked file.
+        QVERIFY(env.addDsn(QStringLiteral("zrd"), OdbcTestEnv::sqliteDriverName(),
+                           {{QStringLiteral("Database"), archive},
+                            {QStringLiteral("NoCreat"), QStringLiteral("1")},
+                            {QStringLiteral("Timeout"), QStringLiteral("120000")}},
+                           OdbcTestEnv::System));
+        QVERIFY(writeFileBytes(dir.ini(), "[global]\nautoupd=7\n"));
+
+        // Another session holds the archive in an exclusive transaction while its input is open.
+        QProcess holder;
+        holder.start("python3", {"-c",
+                                 "import sqlite3, sys\n"
+                                 "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                 "c.execute('begin exclusive')\n"
+                                 "print('locked', flush=True)\n"
+                                 "sys.stdin.read()\n",
+                                 archive});
+        QVERIFY2(holder.waitForStarted(), "no python3");
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += holder.readAllStandardOutput()).contains("locked"), 10000);
+        struct Release
+        {
+            QProcess &holder;
+            ~Release()
+            {
+                holder.closeWriteChannel();
+                if (!holder.waitForFinished(5000))
+                    holder.kill();
+            }
+        } release{holder};
+
+        const Disposition firstDefault(first, SIG_DFL), secondDefault(second, SIG_DFL);
+        const Disposition hangup(SIGHUP, hangupIgnored ? SIG_IGN : SIG_DFL);
+        QProcess proc;
+        proc.setProcessChannelMode(QProcess::ForwardedChannels);
+        proc.start(program, QStringList());
+        QVERIFY(proc.waitForStarted());
+        const QString log = dir.path("Perimonitor.log");
+        QTRY_VERIFY_WITH_TIMEOUT(readFileBytes(log).contains("Perimonitor started#"), 30000);
+        QTest::qWait(1000);
+        QVERIFY(!readFileBytes(dir.ini()).contains("c_green"));
+
+        QElapsedTimer asked;
+        asked.start();
+        QCOMPARE(::kill(pid_t(proc.processId()), first), 0);
+        const auto saved = [&] {
+            const QByteArray ini = readFileBytes(dir.ini());
+            return ini.contains("c_green=") && ini.contains("winwidth=");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(saved(), 3000);
+        QVERIFY2(asked.elapsed() < 3000, qPrintable(QString::number(asked.elapsed())));
+        QCOMPARE(proc.state(), QProcess::Running); // the close waits for the refresh
+        QVERIFY(!readFileBytes(log).contains("Perimonitor closed#"));
+
+        QCOMPARE(::kill(pid_t(proc.processId()), second), 0);
+        if (hangupIgnored) {
+            QVERIFY2(!proc.waitForFinished(1000), "SIGHUP, ignored at start, ended the program");
+            QCOMPARE(::kill(pid_t(proc.processId()), SIGTERM), 0);
+        }
+        QElapsedTimer again;
+        again.start();
+        QVERIFY2(proc.waitForFinished(2000), "a second request did not end the program at once");
+        QVERIFY2(again.elapsed() < 2000, qPrintable(QString::number(again.elapsed())));
+        QCOMPARE(proc.exitStatus(), QProcess::CrashExit);
+        QSettings ini(dir.ini(), QSettings::IniFormat);
+        QCOMPARE(ini.value("global/autoupd").toInt(), 7);
+    }
+
+    // SIGTERM while the start waits for a credential store that does not answer (its process
+    // stopped): the log says that the program's end cut the wait short, not that the store did
+    // not answer in time, and the program closes as its window's close does.
+    void endCutsTheStartsStoreWaitShort()
+    {
+        OdbcTestEnv env;
+        QVERIFY2(env.isValid(), qPrintable(env.errorString()));
+        ProgramDir dir;
+        QVERIFY(dir.isValid());
+        QString program;
+        QVERIFY(copyProgram(dir, program));
+        QVERIFY(writeFileBytes(dir.ini(), "[global]\nautoupd=7\n"));
+        QVERIFY(QDir().mkpath(dir.path("store")));
+        PrivateStore store(dir.path("store"));
+        QVERIFY2(store.isValid(), qPrintable(store.errorString()));
+        QVERIFY(store.pause());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", store.busAddress());
+        const Disposition term(SIGTERM, SIG_DFL);
+        QProcess proc;
+        proc.setProcessEnvironment(environment);
+        proc.setProcessChannelMode(QProcess::ForwardedChannels);
+        proc.start(program, QStringList());
+        QVERIFY(proc.waitForStarted());
+        // The start's read waits 5 s for the store.
+        QTest::qWait(1500);
+        QCOMPARE(::kill(pid_t(proc.processId()), SIGTERM), 0);
+        QVERIFY2(proc.waitForFinished(30000), "the program did not end on the request");
+        QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proc.exitCode(), 0);
+        const QString log =
+            QTextCodec::codecForName("windows-1251")->toUnicode(readFileBytes(dir.path("Perimonitor.log")));
+        QVERIFY2(
+            log.contains(QStringLiteral("пароль базы данных не прочитан: the wait for the credential store "
+                                        "was cut short by the program's end#")),
+            qPrintable(log));
+        QVERIFY(!log.contains("did not answer"));
+        const QStringList lines = log.split('\n', Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.last().trimmed().endsWith(QStringLiteral("#[Perimonitor][i] Perimonitor closed#")),
+                 qPrintable(lines.last()));
     }
 };
 

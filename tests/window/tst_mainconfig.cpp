@@ -429,7 +429,8 @@ private slots:
 
     // A settings file that cannot be read, or whose save (the dialog's, the close's) cannot be
     // written, says so in the log, naming the file and the cause; one that reads and writes, or
-    // none at all, says nothing.
+    // none at all, says nothing. A lock that is not a regular file is named as the cause, and the
+    // file is left as it was.
     void settingsFileWarnings_data()
     {
         QTest::addColumn<QString>("kind");
@@ -441,6 +442,8 @@ private slots:
         QTest::newRow("a folder") << "folder" << "на месте файла папка" << "на месте файла папка";
         QTest::newRow("a link into a missing folder") << "dangling" << "" << "No such file or directory";
         QTest::newRow("a FIFO") << "fifo" << "это не обычный файл (именованный канал)" << "это не обычный файл (именованный канал)";
+        QTest::newRow("a FIFO at its lock") << "lock fifo" << "" << "блокировка @lock: это не обычный файл (именованный канал)";
+        QTest::newRow("a folder at its lock") << "lock folder" << "" << "блокировка @lock: на месте файла папка";
         // clang-format on
     }
     void settingsFileWarnings()
@@ -457,12 +460,22 @@ private slots:
             QVERIFY(QFile::link(pd.path("gone/Perimonitor.ini"), pd.ini()));
         else if (kind == "fifo")
             QCOMPARE(mkfifo(QFile::encodeName(pd.ini()).constData(), 0600), 0);
+        const QString lock = pd.ini() + ".lock";
+        if (kind.startsWith("lock")) {
+            QVERIFY(pd.writeIni("autoupd=7\n"));
+            if (kind == "lock fifo")
+                QCOMPARE(mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+            else
+                QVERIFY(QDir().mkdir(lock));
+        }
+        writeCause.replace("@lock", QDir::toNativeSeparators(lock));
+        const QByteArray before = kind.startsWith("lock") ? readFileBytes(pd.ini()) : QByteArray();
         const QString name = QDir::toNativeSeparators(pd.ini());
         const QString readLine = "][w] Файл настроек не прочитан: " + name + ": " + readCause + ";";
         const QString writeLine = "][w] Файл настроек не записан: " + name + ": " + writeCause + "#";
         {
             std::unique_ptr<Mainu> w(new Mainu);
-            QCOMPARE(w->ui->autoupd->value(), kind == "file" ? 7 : 15);
+            QCOMPARE(w->ui->autoupd->value(), kind == "file" || kind.startsWith("lock") ? 7 : 15);
             QCOMPARE(logged(w.get(), "Файл настроек"), readCause.isEmpty() ? 0 : 1);
             QCOMPARE(logged(w.get(), readLine), readCause.isEmpty() ? 0 : 1);
             pressOk(w.get());
@@ -478,6 +491,10 @@ private slots:
         if (kind == "fifo") {
             struct stat st;
             QVERIFY(stat(QFile::encodeName(pd.ini()).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        }
+        if (kind.startsWith("lock")) {
+            QCOMPARE(readFileBytes(pd.ini()), before);
+            QVERIFY(QFileInfo(lock).isDir() == (kind == "lock folder"));
         }
     }
 
@@ -526,25 +543,30 @@ private slots:
         QVERIFY(log.contains("Perimonitor closed#"));
     }
 
-    // A settings file that begins with the UTF-8 mark is UTF-8 text: its values read as written,
-    // and a save (the dialog's and the close's, or the close's alone, which leaves the dialog's
-    // keys as they are) writes them all in windows-1251, without a word of failure.
+    // A settings file that is UTF-8 text, with the UTF-8 mark or without it (what editors here
+    // save by default), reads as written, and a save (the dialog's and the close's, or the
+    // close's alone, which leaves the dialog's keys as they are) writes every value in
+    // windows-1251, without a word of failure.
     void utf8MarkRead_data()
     {
         QTest::addColumn<bool>("dialog");
+        QTest::addColumn<bool>("mark");
         // clang-format off
-        QTest::newRow("OK and the close") << true;
-        QTest::newRow("the close alone") << false;
+        QTest::newRow("OK and the close") << true << true;
+        QTest::newRow("the close alone") << false << true;
+        QTest::newRow("no mark, OK and the close") << true << false;
+        QTest::newRow("no mark, the close alone") << false << false;
         // clang-format on
     }
     void utf8MarkRead()
     {
         QFETCH(bool, dialog);
+        QFETCH(bool, mark);
         ProgramDir pd;
         const QString text = QStringLiteral(
             "[database]\r\nodbc=no-such-source\r\nuser=оператор\r\n[global]\r\n"
             "htmlfile=отчёт.htm\r\nlogfile=журнал.log\r\nautoupd=7\r\n");
-        QVERIFY(writeFileBytes(pd.ini(), "\xEF\xBB\xBF" + text.toUtf8()));
+        QVERIFY(writeFileBytes(pd.ini(), (mark ? "\xEF\xBB\xBF" : "") + text.toUtf8()));
         for (int run = 0; run < 2; ++run) {
             std::unique_ptr<Mainu> w(new Mainu);
             QCOMPARE(w->mainSettings.user, QStringLiteral("оператор"));
@@ -595,6 +617,7 @@ private slots:
         QTest::addColumn<int>("kept");
         // clang-format off
         QTest::newRow("in a UTF-8 file") << "\xEF\xBB\xBF[global]\r\nhtmlfile=" + QStringLiteral("отчёт中.htm").toUtf8() + "\r\n" << "" << 2;
+        QTest::newRow("in a UTF-8 file without its mark") << "[global]\r\nhtmlfile=" + QStringLiteral("отчёт中.htm").toUtf8() + "\r\n" << "" << 2;
         QTest::newRow("typed in the dialog") << QByteArray("[global]\r\nautoupd=7\r\n") << QStringLiteral("отчёт中.htm") << 1;
         // clang-format on
     }
@@ -690,7 +713,9 @@ private slots:
     // The password field belongs to the data source and user it was read for. OK with another
     // pair and the field as it came (or emptied) neither removes nor overwrites the new pair's
     // entry, and the new pair's own password is read and used; a password typed for it
-    // replaces it. "<as shown>" leaves the field alone; "<none>" is no entry.
+    // replaces it. The field counts as edited only when its text differs from what it showed:
+    // typed into and put back, it says nothing new. "<as shown>" leaves the field alone, "+"
+    // types the rest at the end of what it shows ("\b" a Backspace); "<none>" is no entry.
     void passwordFollowsItsPair_data()
     {
         QTest::addColumn<QString>("startUser");
@@ -708,12 +733,14 @@ private slots:
         QTest::newRow("other user with nothing stored") << "r2" << "pg" << "u3" << "<as shown>" << false << "" << "<none>" << "";
         QTest::newRow("other user, field cleared") << "r2" << "pg" << "u1" << "" << false << "" << "a+b" << "a+b";
         QTest::newRow("other user, new password typed") << "r2" << "pg" << "u1" << "new-pw" << false << "" << "new-pw" << "new-pw";
-        QTest::newRow("other user, the shown one typed again") << "r2" << "pg" << "u1" << "100%" << false << "" << "100%" << "100%";
+        QTest::newRow("other user, the shown one typed again") << "r2" << "pg" << "u1" << "100%" << false << "" << "a+b" << "a+b";
         QTest::newRow("other user, the store late at OK") << "r2" << "pg" << "u1" << "<as shown>" << true << "" << "a+b" << "";
         QTest::newRow("same pair, field as shown") << "r2" << "pg" << "r2" << "<as shown>" << false << "" << "100%" << "100%";
         QTest::newRow("same pair, changed meanwhile, field as shown") << "r2" << "pg" << "r2" << "<as shown>" << false << "newpw" << "newpw" << "100%";
         QTest::newRow("same pair, nothing stored, stored meanwhile") << "ghost" << "pg" << "ghost" << "<as shown>" << false << "late-pw" << "late-pw" << "";
         QTest::newRow("same pair, changed meanwhile, typed") << "r2" << "pg" << "r2" << "typed-pw" << false << "newpw" << "typed-pw" << "typed-pw";
+        QTest::newRow("same pair, changed meanwhile, typed and put back") << "r2" << "pg" << "r2" << "+x\b" << false << "newpw" << "newpw" << "100%";
+        QTest::newRow("other user, typed and put back") << "r2" << "pg" << "u1" << "+x\b" << false << "" << "a+b" << "a+b";
         // clang-format on
     }
     void passwordFollowsItsPair()
@@ -768,7 +795,11 @@ private slots:
             }
             dialog.findChild<QLineEdit *>("usr")->setText(newUser);
             auto *psw = dialog.findChild<QLineEdit *>("psw");
-            if (round == 0 && typed != "<as shown>") {
+            if (round == 0 && typed.startsWith('+')) {
+                // Typed at the end of what it shows, and erased again.
+                psw->end(false);
+                QTest::keyClicks(psw, typed.mid(1));
+            } else if (round == 0 && typed != "<as shown>") {
                 psw->selectAll();
                 QTest::keyClick(psw, Qt::Key_Backspace);
                 QTest::keyClicks(psw, typed);
