@@ -18,6 +18,7 @@
 #include <QTextCodec>
 
 #include <csignal>
+#include <memory>
 
 class TestEndToEnd : public QObject
 {
@@ -55,6 +56,33 @@ class TestEndToEnd : public QObject
     static QStringList logLines(const QString &log)
     {
         return QString::fromLatin1(readFileBytes(log)).split('\n', Qt::SkipEmptyParts);
+    }
+
+    // Empty when the log's last line is the close's; else what it holds.
+    static QString unclosedLog(const QStringList &lines)
+    {
+        if (lines.isEmpty())
+            return QStringLiteral("an empty log");
+        if (lines.last().trimmed().endsWith(QStringLiteral("#[Perimonitor][i] Perimonitor closed#")))
+            return QString();
+        return lines.last();
+    }
+
+    // Starts the copy program of dir and waits until its log says it has started.
+    static bool startProgram(QProcess &proc, const ProgramDir &dir, const QString &program)
+    {
+        proc.setProcessChannelMode(QProcess::ForwardedChannels);
+        proc.start(program, QStringList());
+        if (!proc.waitForStarted())
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!readFileBytes(dir.path("Perimonitor.log")).contains("Perimonitor started#")) {
+            if (waited.elapsed() > 30000 || proc.state() == QProcess::NotRunning)
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
     }
 
 private slots:
@@ -178,9 +206,7 @@ private slots:
         const QStringList lines = QTextCodec::codecForName("windows-1251")
                                       ->toUnicode(log.readAll())
                                       .split('\n', Qt::SkipEmptyParts);
-        QVERIFY(!lines.isEmpty());
-        QVERIFY2(lines.last().trimmed().endsWith(QStringLiteral("#[Perimonitor][i] Perimonitor closed#")),
-                 qPrintable(lines.last()));
+        QVERIFY2(unclosedLog(lines).isEmpty(), qPrintable(unclosedLog(lines)));
         QVERIFY(lines.first().contains(QStringLiteral("Perimonitor started")));
 
         QSettings saved(dir.ini(), QSettings::IniFormat);
@@ -195,7 +221,7 @@ private slots:
     // SIGTERM (a shutdown, kill), SIGINT and SIGHUP close the program as its window's close does:
     // the settings, the window geometry and "Perimonitor closed" are written, and it exits 0. So
     // does the end of the session bus, on which the desktop's bus library raises SIGTERM (a bus
-    // of the test's own, without a credential store, that the test ends).
+    // of the test's own, with its credential store, that the test ends).
     void endRequestCloses_data()
     {
         QTest::addColumn<int>("signalNumber");
@@ -218,44 +244,14 @@ private slots:
         QVERIFY(writeFileBytes(dir.ini(), "[global]\nautoupd=7\n"));
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        QProcess bus;
+        // The store's own service on the bus, which the program's bus library stays connected
+        // to; it ends with the bus.
+        std::unique_ptr<PrivateStore> store;
         if (signalNumber == 0) {
-            // No service files: nothing is started on the bus, the store's calls fail at once.
-            const QString config = dir.path("bus.conf");
-            QVERIFY(
-                writeFileBytes(config, "<busconfig><type>session</type><listen>unix:dir="
-                                           + QFile::encodeName(QDir::tempPath())
-                                           + "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow "
-                                             "eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>"));
-            bus.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address"});
-            QVERIFY2(bus.waitForStarted(), "no dbus-daemon");
-            QTRY_VERIFY_WITH_TIMEOUT(bus.canReadLine(), 10000);
-            environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLocal8Bit(bus.readLine()).trimmed());
-            // The store's own service on it, which the program's bus library stays connected to;
-            // it ends with the bus.
-            QProcessEnvironment keyringEnvironment = environment;
-            keyringEnvironment.insert("HOME", dir.path("home"));
-            keyringEnvironment.insert("XDG_RUNTIME_DIR", dir.path("run"));
-            keyringEnvironment.remove("DISPLAY");
-            QVERIFY(QDir().mkpath(dir.path("home")) && QDir().mkpath(dir.path("run")));
-            QFile(dir.path("run")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QProcess keyring;
-            keyring.setProcessEnvironment(keyringEnvironment);
-            keyring.start("gnome-keyring-daemon", {"--unlock", "--components=secrets"});
-            QVERIFY2(keyring.waitForStarted(), "no gnome-keyring-daemon");
-            keyring.write("bus-test");
-            keyring.closeWriteChannel();
-            QVERIFY(keyring.waitForFinished(10000));
-            const auto serviceOnBus = [&] {
-                QProcess ask;
-                ask.setProcessEnvironment(environment);
-                ask.start("dbus-send",
-                          {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
-                           "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"});
-                return ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean true");
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(serviceOnBus(), 10000);
+            QVERIFY(QDir().mkpath(dir.path("store")));
+            store.reset(new PrivateStore(dir.path("store")));
+            QVERIFY2(store->isValid(), qPrintable(store->errorString()));
+            environment.insert("DBUS_SESSION_BUS_ADDRESS", store->busAddress());
         }
 
         // A signal ignored by the test run (SIGINT of a job in the background of a shell without
@@ -264,26 +260,20 @@ private slots:
             ::signal(signalNumber, SIG_DFL);
         QProcess proc;
         proc.setProcessEnvironment(environment);
-        proc.setProcessChannelMode(QProcess::ForwardedChannels);
-        proc.start(program, QStringList());
-        QVERIFY(proc.waitForStarted());
+        QVERIFY2(startProgram(proc, dir, program), "the program did not start");
         const QString log = dir.path("Perimonitor.log");
-        QTRY_VERIFY_WITH_TIMEOUT(readFileBytes(log).contains("Perimonitor started#"), 30000);
         QTest::qWait(500);
         if (signalNumber != 0) {
             QCOMPARE(::kill(pid_t(proc.processId()), signalNumber), 0);
         } else {
-            bus.terminate();
-            QVERIFY(bus.waitForFinished(10000));
+            QVERIFY(store->endBus());
         }
         QVERIFY2(proc.waitForFinished(30000), "the program did not end on the request");
         QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
         QCOMPARE(proc.exitCode(), 0);
 
-        const QStringList lines = QString::fromLatin1(readFileBytes(log)).split('\n', Qt::SkipEmptyParts);
-        QVERIFY(!lines.isEmpty());
-        QVERIFY2(lines.last().trimmed().endsWith(QStringLiteral("#[Perimonitor][i] Perimonitor closed#")),
-                 qPrintable(lines.last()));
+        const QStringList lines = logLines(log);
+        QVERIFY2(unclosedLog(lines).isEmpty(), qPrintable(unclosedLog(lines)));
         QSettings saved(dir.ini(), QSettings::IniFormat);
         QCOMPARE(saved.value("global/autoupd").toInt(), 7);
         QVERIFY(saved.contains("global/c_green"));
@@ -304,11 +294,8 @@ private slots:
         const Disposition hangup(SIGHUP, SIG_IGN);
         const Disposition term(SIGTERM, SIG_DFL);
         QProcess proc;
-        proc.setProcessChannelMode(QProcess::ForwardedChannels);
-        proc.start(program, QStringList());
-        QVERIFY(proc.waitForStarted());
+        QVERIFY2(startProgram(proc, dir, program), "the program did not start");
         const QString log = dir.path("Perimonitor.log");
-        QTRY_VERIFY_WITH_TIMEOUT(readFileBytes(log).contains("Perimonitor started#"), 30000);
         QTest::qWait(500);
         QCOMPARE(::kill(pid_t(proc.processId()), SIGHUP), 0);
         QVERIFY2(!proc.waitForFinished(2000), "SIGHUP, ignored at start, ended the program");
@@ -318,9 +305,7 @@ private slots:
         QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
         QCOMPARE(proc.exitCode(), 0);
         const QStringList lines = logLines(log);
-        QVERIFY(!lines.isEmpty());
-        QVERIFY2(lines.last().trimmed().endsWith(QStringLiteral("#[Perimonitor][i] Perimonitor closed#")),
-                 qPrintable(lines.last()));
+        QVERIFY2(unclosedLog(lines).isEmpty(), qPrintable(unclosedLog(lines)));
     }
 
     // A request to end the program while a refresh is held by the database (another session
@@ -392,11 +377,8 @@ private slots:
         const Disposition firstDefault(first, SIG_DFL), secondDefault(second, SIG_DFL);
         const Disposition hangup(SIGHUP, hangupIgnored ? SIG_IGN : SIG_DFL);
         QProcess proc;
-        proc.setProcessChannelMode(QProcess::ForwardedChannels);
-        proc.start(program, QStringList());
-        QVERIFY(proc.waitForStarted());
+        QVERIFY2(startProgram(proc, dir, program), "the program did not start");
         const QString log = dir.path("Perimonitor.log");
-        QTRY_VERIFY_WITH_TIMEOUT(readFileBytes(log).contains("Perimonitor started#"), 30000);
         QTest::qWait(1000);
         QVERIFY(!readFileBytes(dir.ini()).contains("c_green"));
 
@@ -464,9 +446,7 @@ private slots:
             qPrintable(log));
         QVERIFY(!log.contains("did not answer"));
         const QStringList lines = log.split('\n', Qt::SkipEmptyParts);
-        QVERIFY(!lines.isEmpty());
-        QVERIFY2(lines.last().trimmed().endsWith(QStringLiteral("#[Perimonitor][i] Perimonitor closed#")),
-                 qPrintable(lines.last()));
+        QVERIFY2(unclosedLog(lines).isEmpty(), qPrintable(unclosedLog(lines)));
     }
 };
 

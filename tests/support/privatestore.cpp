@@ -83,12 +83,17 @@ PrivateStore::PrivateStore(const QString &folder)
 PrivateStore::~PrivateStore()
 {
     resume();
+    if (!endBus())
+        m_bus.kill();
+}
+
+bool PrivateStore::endBus()
+{
     // The service ends with its bus.
-    if (m_bus.state() != QProcess::NotRunning) {
-        m_bus.terminate();
-        if (!m_bus.waitForFinished(10000))
-            m_bus.kill();
-    }
+    if (m_bus.state() == QProcess::NotRunning)
+        return true;
+    m_bus.terminate();
+    return m_bus.waitForFinished(10000);
 }
 
 QString PrivateStore::ask(const QStringList &arguments) const

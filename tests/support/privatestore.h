@@ -2,7 +2,7 @@
 // A D-Bus session bus of a test's own with gnome-keyring's Secret Service on it, its login
 // keyring unlocked with a throwaway password; both end with the object. No service files: nothing
 // else is started on the bus. For a test that holds the store's answers back, pause() stops the
-// service's process and resume() lets it go on.
+// service's process and resume() lets it go on; endBus() ends the bus before the object does.
 
 #include <QProcess>
 #include <QString>
@@ -23,6 +23,8 @@ public:
 
     bool pause();
     bool resume();
+    // Ends the bus (the service ends with it); false when it did not end within 10 s.
+    bool endBus();
 
 private:
     QString ask(const QStringList &arguments) const;
