@@ -3,6 +3,12 @@
 # (cmake -DOBJECTS=<the core's object folder> -DSOURCES=<the core's source folder> -P this file).
 file(GLOB_RECURSE depfiles "${OBJECTS}/*.o.d")
 file(GLOB sources "${SOURCES}/*.cpp")
+# A unit's code for another system is not built here.
+if(CMAKE_HOST_WIN32)
+  list(FILTER sources EXCLUDE REGEX "_unix\\.cpp$")
+else()
+  list(FILTER sources EXCLUDE REGEX "_win\\.cpp$")
+endif()
 list(LENGTH depfiles ndep)
 list(LENGTH sources nsrc)
 if(ndep LESS nsrc)
