@@ -201,7 +201,8 @@ private slots:
         QElapsedTimer clock;
         {
             EndRequests requests;
-            connect(&requests, &EndRequests::requested, qApp, [] { QCoreApplication::quit(); });
+            connect(&requests, &EndRequests::requested, QCoreApplication::instance(),
+                    [] { QCoreApplication::quit(); });
             QTimer::singleShot(1000, [] { ::kill(::getpid(), SIGTERM); });
             clock.start();
             status = write ? storePassword(key, "after", &error) : readStoredPassword(key, back, &error);
@@ -210,7 +211,7 @@ private slots:
         QVERIFY(privateStore->resume());
         // The end request quit every event loop, also those to come: a run of the application's
         // own loop takes that back.
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();
         QCOMPARE(status, PasswordStoreStatus::Unavailable);
         QCOMPARE(error,
