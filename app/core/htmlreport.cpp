@@ -329,7 +329,7 @@ ReportOutcome Report::write()
     // Another report whose pages have this one's names writes over them under a lock of its own.
     const QVector<ReportFiles> sharing = files.reportsSharingNames();
     for (const ReportFiles &other : sharing)
-        fail(ReportFailureKind::SharedNames, reportSharesNamesText(options.htmlFile, {other.mainPage()}),
+        fail(ReportFailureKind::SharedNames, reportSharesNamesText(options.htmlFile, other.mainPage()),
              other.mainPage());
     sweepTemporaryFiles(files, lock.held(), QDateTime::currentDateTimeUtc(), sharing);
     // Without the main page's temporary file nothing is written.

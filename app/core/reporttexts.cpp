@@ -43,15 +43,11 @@ QString reportWithoutLockText(const QString &lockFile, const QString &cause)
            + QStringLiteral(": ") + causeText(cause);
 }
 
-QString reportSharesNamesText(const QString &file, const QStringList &others)
+QString reportSharesNamesText(const QString &file, const QString &other)
 {
-    QStringList named;
-    for (const QString &other : others)
-        named << QDir::toNativeSeparators(other);
     return QStringLiteral("Отчёт HTML: страницы отчёта ") + QDir::toNativeSeparators(file)
-           + (named.size() == 1 ? QStringLiteral(" совпадают по именам со страницами отчёта ")
-                                : QStringLiteral(" совпадают по именам со страницами отчётов "))
-           + named.join(QStringLiteral(", ")) + QStringLiteral("; дайте отчётам другие имена или папки");
+           + QStringLiteral(" совпадают по именам со страницами отчёта ") + QDir::toNativeSeparators(other)
+           + QStringLiteral("; дайте отчётам другие имена или папки");
 }
 
 QString channelPagesNotWrittenText(int failed, int total, const QString &firstFile, const QString &cause)

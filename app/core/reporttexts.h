@@ -19,8 +19,8 @@ QString reportTemporaryReplacedCause();
 // The report goes on without the writers' lock: the file system has none, or the lock file
 // cannot be made.
 QString reportWithoutLockText(const QString &lockFile, const QString &cause);
-// The report's pages share names with those of the other reports (their main pages).
-QString reportSharesNamesText(const QString &file, const QStringList &others);
+// The report's pages share names with those of another report (its main page).
+QString reportSharesNamesText(const QString &file, const QString &other);
 // failed of total channel pages could not be written; the first of them and its cause.
 QString channelPagesNotWrittenText(int failed, int total, const QString &firstFile, const QString &cause);
 
