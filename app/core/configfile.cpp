@@ -42,9 +42,11 @@ struct TextKind
 
 // A text editor's "Unicode" save begins with a UTF-16 byte-order mark; UTF-16 and UTF-32 text
 // without one holds NUL bytes, which windows-1251 text never does. Its "UTF-8" save begins with
-// the UTF-8 mark or, without it, is valid UTF-8 with bytes above 127. Windows-1251 Cyrillic text
-// is not valid UTF-8: its letters are bytes 192 to 255, and in UTF-8 such a byte must be followed
-// by one of 128 to 191.
+// the UTF-8 mark or, without it, is valid UTF-8 with bytes above 127. Windows-1251 text can be
+// valid UTF-8 too (a capital В to Я before one of the signs and letters at 0x80 to 0xBF, such as
+// "Ві", reads as "³"), but then it almost never reads as characters that windows-1251 holds,
+// while an editor's UTF-8 save of text this program can keep always does. Any other file is
+// read as windows-1251, which keeps every byte.
 TextKind kindOfText(QFile &file)
 {
     TextKind kind;
@@ -56,6 +58,7 @@ TextKind kindOfText(QFile &file)
     QTextCodec::ConverterState state;
     QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
     bool above127 = false;
+    bool heldByCp1251 = true;
     // In pieces, so that a long file is never held whole; the decoder's state carries a
     // character cut between two pieces.
     while (!file.atEnd()) {
@@ -68,10 +71,11 @@ TextKind kindOfText(QFile &file)
         }
         for (int i = 0; !above127 && i < piece.size(); ++i)
             above127 = uchar(piece.at(i)) > 127;
-        if (state.invalidChars == 0)
-            utf8->toUnicode(piece.constData(), piece.size(), &state);
+        if (state.invalidChars == 0 && heldByCp1251)
+            heldByCp1251 = fileCodec->canEncode(utf8->toUnicode(piece.constData(), piece.size(), &state));
     }
-    kind.utf8 = head == utf8Mark || (above127 && state.invalidChars == 0 && state.remainingChars == 0);
+    kind.utf8 = head == utf8Mark
+                || (above127 && heldByCp1251 && state.invalidChars == 0 && state.remainingChars == 0);
     return kind;
 }
 

@@ -25,8 +25,9 @@ struct ConfigFileCheck
 {
     ConfigFileState state = ConfigFileState::Missing;
     QString cause; // why it is Unreadable
-    // Readable, and UTF-8 text: it begins with the UTF-8 byte-order mark, or it is valid UTF-8
-    // and holds a byte above 127 (windows-1251 Cyrillic text is not valid UTF-8).
+    // Readable, and UTF-8 text: it begins with the UTF-8 byte-order mark, or it is valid UTF-8,
+    // holds a byte above 127 and reads as characters that windows-1251 holds all of (windows-1251
+    // text that happens to be valid UTF-8 reads as others: "Ві" as "³").
     bool utf8 = false;
 };
 

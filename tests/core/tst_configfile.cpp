@@ -73,6 +73,15 @@ private slots:
         QTest::newRow("UTF-8, a letter cut between two pieces")
             << "file" << plain + QByteArray(64 * 1024 - plain.size() - 1, 'a') + QStringLiteral("ё\r\n").toUtf8()
             << int(ConfigFileState::Readable) << true;
+        // Windows-1251 text that is valid UTF-8 too, read as characters windows-1251 lacks.
+        QTest::newRow("windows-1251 valid as UTF-8: Ві")
+            << "file" << QTextCodec::codecForName("windows-1251")->fromUnicode(QStringLiteral("[global]\r\nhtmlfile=Ві.htm\r\n"))
+            << int(ConfigFileState::Readable) << false;
+        QTest::newRow("windows-1251 valid as UTF-8: ВЁ, Я»")
+            << "file" << QTextCodec::codecForName("windows-1251")->fromUnicode(QStringLiteral("[database]\r\nodbc=ВЁ\r\nuser=Я»\r\n"))
+            << int(ConfigFileState::Readable) << false;
+        QTest::newRow("UTF-8 of a character windows-1251 lacks")
+            << "file" << QStringLiteral("[global]\r\nhtmlfile=отчёт中.htm\r\n").toUtf8() << int(ConfigFileState::Readable) << false;
         QTest::newRow("UTF-8 cut short at the end") << "file" << text.toUtf8() + "\xD1" << int(ConfigFileState::Readable) << false;
         QTest::newRow("UTF-8, then a windows-1251 letter")
             << "file" << text.toUtf8() + QByteArray(70 * 1024, 'a') + "\xE0\r\n" << int(ConfigFileState::Readable) << false;

@@ -608,6 +608,42 @@ private slots:
         QVERIFY(!pd.readText("Perimonitor.log").contains("Файл настроек"));
     }
 
+    // A file without the mark is UTF-8 text only when every character it reads as is one that
+    // windows-1251 holds. Windows-1251 text that happens to be valid UTF-8 ("Ві" is C2 B3, "³"
+    // in UTF-8) reads as windows-1251, and so does UTF-8 text with a character windows-1251
+    // lacks: its bytes are kept by every save, and a comment dropped by the first save changes
+    // nothing at the next start.
+    void validUtf8ReadAsWindows1251_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("odbc");
+        QTest::addColumn<QString>("htmlfile");
+        const QByteArray mixed = "[global]\r\nhtmlfile=" + QStringLiteral("отчёт中.htm").toUtf8() + "\r\n";
+        // clang-format off
+        QTest::newRow("windows-1251 report name") << cp1251->fromUnicode(QStringLiteral("[global]\r\nhtmlfile=Ві.htm\r\n")) << "zrd" << "Ві.htm";
+        QTest::newRow("windows-1251 data source, a comment")
+            << cp1251->fromUnicode(QStringLiteral("; источник\r\n[database]\r\nodbc=Ві\r\n")) << "Ві" << "zrd_statis.htm";
+        QTest::newRow("UTF-8 with a character windows-1251 lacks") << mixed << "zrd" << cp1251->toUnicode(QStringLiteral("отчёт中.htm").toUtf8());
+        // clang-format on
+    }
+    void validUtf8ReadAsWindows1251()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, odbc);
+        QFETCH(QString, htmlfile);
+        ProgramDir pd;
+        QVERIFY(writeFileBytes(pd.ini(), bytes));
+        const QByteArray line = bytes.mid(bytes.indexOf('=', bytes.indexOf('[')) + 1).split('\r').first();
+        for (int run = 0; run < 2; ++run) {
+            std::unique_ptr<Mainu> w(new Mainu);
+            QCOMPARE(w->mainSettings.odbc, odbc);
+            QCOMPARE(w->mainSettings.htmlFile, pd.path(htmlfile));
+            pressOk(w.get());
+            QCOMPARE(logged(w.get(), "Файл настроек"), 0);
+        }
+        QVERIFY2(readFileBytes(pd.ini()).contains("=" + line + "\n"), line.constData());
+    }
+
     // A value that windows-1251 cannot hold is not written over the file: the file keeps its
     // bytes, the session its value, and each save that would write it names its key.
     void unencodableKept_data()
@@ -617,7 +653,6 @@ private slots:
         QTest::addColumn<int>("kept");
         // clang-format off
         QTest::newRow("in a UTF-8 file") << "\xEF\xBB\xBF[global]\r\nhtmlfile=" + QStringLiteral("отчёт中.htm").toUtf8() + "\r\n" << "" << 2;
-        QTest::newRow("in a UTF-8 file without its mark") << "[global]\r\nhtmlfile=" + QStringLiteral("отчёт中.htm").toUtf8() + "\r\n" << "" << 2;
         QTest::newRow("typed in the dialog") << QByteArray("[global]\r\nautoupd=7\r\n") << QStringLiteral("отчёт中.htm") << 1;
         // clang-format on
     }
