@@ -6,17 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
-#include <QSet>
-#include <QSettings>
-#include <QSysInfo>
-#include <QTemporaryDir>
 #include <QTextCodec>
 
 #ifndef Q_OS_WIN
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,6 +146,27 @@ ConfigFileCheck checkConfigFile(const QString &path)
     return {ConfigFileState::Readable, QString(), kind.utf8};
 }
 
+QString notRegularFileCause(const QString &path)
+{
+#ifndef Q_OS_WIN
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return QString();
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("на месте файла папка");
+    if (S_ISLNK(st.st_mode))
+        return notRegularCause(QStringLiteral("символьная ссылка"));
+    return notRegularCause(kindOf(st.st_mode));
+#else
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QStringLiteral("на месте файла папка");
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
+        return notRegularCause(QString());
+    return QString();
+#endif
+}
+
 QTextCodec *configReadCodec(const ConfigFileCheck &file)
 {
     return file.utf8 ? QTextCodec::codecForName("UTF-8") : fileCodec;
@@ -248,219 +262,4 @@ QString passwordSessionOnlyText(const QString &error)
     return QStringLiteral(
                "Хранилище паролей недоступно, пароль базы данных сохранён только на время сеанса: ")
            + error;
-}
-
-namespace {
-
-// The kind of what stands at a lock's name, without opening it (a FIFO there waits for a writer
-// for ever); empty when it is a regular file or nothing.
-QString lockPlaceCause(const QString &lockPath)
-{
-#ifndef Q_OS_WIN
-    struct stat st;
-    if (::lstat(QFile::encodeName(lockPath).constData(), &st) != 0 || S_ISREG(st.st_mode))
-        return QString();
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("на месте файла папка");
-    if (S_ISLNK(st.st_mode))
-        return notRegularCause(QStringLiteral("символьная ссылка"));
-    return notRegularCause(kindOf(st.st_mode));
-#else
-    const QFileInfo info(lockPath);
-    if (info.isDir())
-        return QStringLiteral("на месте файла папка");
-    if (info.isSymLink() || (info.exists() && !info.isFile()))
-        return notRegularCause(QString());
-    return QString();
-#endif
-}
-
-QString lockName(const QString &lockPath)
-{
-    return QStringLiteral("блокировка ") + fileName(lockPath);
-}
-
-// Why a lock that exists could not be had within the wait.
-QString heldLockCause(const QLockFile &lock, const QString &lockPath)
-{
-    const QString waited = QString::number(configLockWaitMs / 1000) + QStringLiteral(" с");
-    qint64 pid = 0;
-    QString host, application;
-    if (!lock.getLockInfo(&pid, &host, &application))
-        return lockName(lockPath) + QStringLiteral(" не получена за ") + waited;
-    const bool here = host.isEmpty() || host == QSysInfo::machineHostName();
-#ifndef Q_OS_WIN
-    // Left by a process that has ended, and not removable (a folder the user may not write).
-    if (here && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-        return lockName(lockPath) + QStringLiteral(" осталась от завершённого процесса ")
-               + QString::number(pid) + QStringLiteral(" и не может быть удалена");
-#endif
-    return lockName(lockPath) + QStringLiteral(" занята процессом ") + QString::number(pid)
-           + (here ? QString() : QStringLiteral(" на компьютере ") + host) + QStringLiteral(" дольше ")
-           + waited;
-}
-
-} // namespace
-
-struct ConfigSave::Private
-{
-    QString path;
-    ConfigFileState atStart = ConfigFileState::Missing;
-    ConfigFileCheck now;
-    QString refusal;
-    std::unique_ptr<QSettings> current; // the file as it stands, for fileText
-    std::unique_ptr<QLockFile> lock;
-    std::unique_ptr<QTemporaryDir> folder; // the private copy's
-    QString copy;
-    std::unique_ptr<QSettings> settings; // on the copy
-};
-
-ConfigSave::ConfigSave(const QString &path, ConfigFileState atStart) : d(new Private)
-{
-    d->path = path;
-    d->atStart = atStart;
-    d->now = checkConfigFile(path);
-    // A file not read at start holds what the session never saw.
-    if (atStart == ConfigFileState::NotText || d->now.state == ConfigFileState::NotText)
-        d->refusal = configSessionOnlyText(path, ConfigKeptReason::NotText);
-    else if (d->now.state == ConfigFileState::Unreadable)
-        d->refusal = configNotWrittenText(path, d->now.cause);
-    else if (atStart == ConfigFileState::Unreadable)
-        d->refusal = configSessionOnlyText(path, ConfigKeptReason::UnreadAtStart);
-}
-
-ConfigSave::~ConfigSave()
-{
-    d->settings.reset();
-    if (d->lock)
-        d->lock->unlock();
-}
-
-const QString &ConfigSave::refusal() const
-{
-    return d->refusal;
-}
-
-QString ConfigSave::fileText(SettingKey key)
-{
-    if (!d->current) {
-        // A settings object without a file reads every key as its default.
-        d->current.reset(new QSettings(d->now.state == ConfigFileState::Readable ? d->path : QString(),
-                                       QSettings::IniFormat));
-        d->current->setIniCodec(configReadCodec(d->now));
-    }
-    return readSettingText(*d->current, key);
-}
-
-QString ConfigSave::lock()
-{
-    const QString lockPath = d->path + QStringLiteral(".lock");
-    // The lock's own helper name is taken when a stale lock is removed.
-    for (const QString &name : {lockPath, lockPath + QStringLiteral(".rmlock")}) {
-        const QString cause = lockPlaceCause(name);
-        if (!cause.isEmpty())
-            return configNotWrittenText(d->path, lockName(name) + QStringLiteral(": ") + cause);
-    }
-    // The protocol of the settings class's own lock, so that copies of the program take turns.
-    std::unique_ptr<QLockFile> lock(new QLockFile(lockPath));
-    if (!lock->tryLock(configLockWaitMs)) {
-        switch (lock->error()) {
-        case QLockFile::PermissionError:
-            // It cannot be made for the reason the file cannot be written.
-            return configNotWrittenText(d->path, configWriteFailureCause(d->path));
-        case QLockFile::LockFailedError:
-            return configNotWrittenText(d->path, heldLockCause(*lock, lockPath));
-        default:
-            return configNotWrittenText(d->path, lockName(lockPath)
-                                                     + QStringLiteral(" не создана: неизвестная ошибка"));
-        }
-    }
-    d->lock = std::move(lock);
-
-    d->folder.reset(new QTemporaryDir());
-    if (!d->folder->isValid())
-        return configNotWrittenText(d->path, QStringLiteral("не создана временная папка: ")
-                                                 + d->folder->errorString());
-    d->copy = d->folder->filePath(QStringLiteral("Perimonitor.ini"));
-    // The file as it stands now that the lock is held; a missing one the settings make anew.
-    const QFileInfo info(d->path);
-    if (info.exists()) {
-        QFile file;
-        const QString cause = openRegularFile(file, d->path);
-        if (!cause.isEmpty())
-            return configNotWrittenText(d->path, cause);
-        QFile copy(d->copy);
-        if (!copy.open(QIODevice::WriteOnly))
-            return configNotWrittenText(d->path, QStringLiteral("не записана копия ") + fileName(d->copy)
-                                                     + QStringLiteral(": ") + copy.errorString());
-        while (!file.atEnd()) {
-            const QByteArray piece = file.read(64 * 1024);
-            if (piece.isEmpty()) {
-                if (file.error() != QFileDevice::NoError)
-                    return configNotWrittenText(d->path, file.errorString());
-                break;
-            }
-            if (copy.write(piece) != piece.size())
-                return configNotWrittenText(d->path, QStringLiteral("не записана копия ") + fileName(d->copy)
-                                                         + QStringLiteral(": ") + copy.errorString());
-        }
-    }
-    d->settings.reset(new QSettings(d->copy, QSettings::IniFormat));
-    // Every value is read in the file's own codec, the writing is in windows-1251.
-    d->settings->setIniCodec(configReadCodec(d->now));
-    if (d->now.utf8)
-        d->settings->allKeys(); // parses every group now, while the codec is UTF-8
-    d->settings->setIniCodec(fileCodec);
-    return QString();
-}
-
-QSettings &ConfigSave::settings()
-{
-    return *d->settings;
-}
-
-QString ConfigSave::unencodableKey(const QVector<QPair<SettingKey, QString>> &texts)
-{
-    QSet<QString> written;
-    for (const auto &text : texts) {
-        written.insert(settingPath(text.first));
-        if (!fileCodec->canEncode(text.second))
-            return settingPath(text.first);
-    }
-    if (d->now.utf8) {
-        for (const QString &key : d->settings->allKeys()) {
-            const QVariant value = d->settings->value(key);
-            const QString shown = value.type() == QVariant::StringList
-                                      ? value.toStringList().join(QLatin1Char(','))
-                                      : value.toString();
-            if (!written.contains(key) && !fileCodec->canEncode(shown))
-                return key;
-        }
-    }
-    return QString();
-}
-
-QString ConfigSave::commit()
-{
-    d->settings->sync();
-    // Only a failed write counts: a format error is the settings class's view of what it read.
-    const bool copied = d->settings->status() != QSettings::AccessError;
-    d->settings.reset();
-    QFile copy(d->copy);
-    if (!copied || !copy.open(QIODevice::ReadOnly))
-        return configNotWrittenText(d->path, QStringLiteral("не записана копия ") + fileName(d->copy));
-    const QByteArray bytes = copy.readAll();
-    // As the settings class writes a file: a new copy beside it, renamed over it (or, through a
-    // link, over the link's target) with the old file's permissions.
-    const bool created = !QFileInfo::exists(d->path);
-    QSaveFile file(d->path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return configNotWrittenText(d->path, configWriteFailureCause(d->path));
-    if (created)
-        QFile::setPermissions(d->path, QFileInfo(d->path).permissions() | QFileDevice::ReadOwner
-                                           | QFileDevice::WriteOwner);
-    d->lock->unlock();
-    d->lock.reset();
-    return QString();
 }

@@ -2,15 +2,8 @@
 // The configuration file "Perimonitor.ini" as a file on disk: whether it may be read and written
 // as settings, and the log texts of the configuration, all kept here.
 
-#include "settingskeys.h"
-
-#include <QPair>
 #include <QString>
-#include <QVector>
 
-#include <memory>
-
-class QSettings;
 class QTextCodec;
 
 enum class ConfigFileState {
@@ -34,6 +27,10 @@ struct ConfigFileCheck
 // Follows links; opens nothing that could block (a FIFO waits for a writer).
 ConfigFileCheck checkConfigFile(const QString &path);
 
+// What stands at path when it is not a regular file, looked at without following a link and
+// without opening it, as the cause to say; empty for a regular file or nothing.
+QString notRegularFileCause(const QString &path);
+
 // Why a save leaves the file as it stands; the values then last for the session.
 enum class ConfigKeptReason {
     NotText,       // not windows-1251 text
@@ -43,46 +40,6 @@ enum class ConfigKeptReason {
 
 // The codec the file is read in: UTF-8 for UTF-8 text, else windows-1251 (fileCodec).
 QTextCodec *configReadCodec(const ConfigFileCheck &file);
-
-// How long a save waits for the lock of the file, "Perimonitor.ini.lock" beside it, that every
-// copy of the program takes to write the file.
-constexpr int configLockWaitMs = 3000;
-
-// One save of the file. The settings class writes a private copy of it, so that it never waits
-// on the file's lock itself (it would, for ever); the new bytes are put in the file's place in
-// one rename while this save holds the lock. Nothing is written before commit().
-class ConfigSave
-{
-public:
-    // Looks at the file; atStart is what the start found of it.
-    ConfigSave(const QString &path, ConfigFileState atStart);
-    ~ConfigSave();
-
-    // Why the file is not to be written at all (not windows-1251 text, not readable now, not
-    // read at start), as the warning to log; empty when the save may go on.
-    const QString &refusal() const;
-    // The text of key in the file as it stands, read in the file's codec; for what a save has
-    // to decide before it takes the lock.
-    QString fileText(SettingKey key);
-    // Takes the lock, waiting at most configLockWaitMs; a lock that is not a regular file is
-    // refused without being opened. Then reads the file as it now stands into the settings to
-    // write. Returns the warning to log when the lock cannot be had or the file cannot be read;
-    // the save then ends there and the file stays as it was.
-    QString lock();
-    // After lock(): the settings, read in the file's codec and written in windows-1251.
-    QSettings &settings();
-    // After lock(): the first key whose value windows-1251 cannot hold, among texts (what the
-    // save writes) and, for UTF-8 text, what the file holds under every other key; empty when
-    // every value fits.
-    QString unencodableKey(const QVector<QPair<SettingKey, QString>> &texts);
-    // Puts the settings as written in the file's place and gives the lock back. Returns the
-    // warning to log when they could not be written; the file then stays as it was.
-    QString commit();
-
-private:
-    struct Private;
-    const std::unique_ptr<Private> d;
-};
 
 // Why a save of the file that the settings class could not write failed, as far as the file
 // shows it; a cause that cannot be told says so.

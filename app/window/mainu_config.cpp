@@ -5,7 +5,7 @@
 // relative to it. A file that is not windows-1251 text, or that could not be read at start, is
 // not written over: the session keeps its changes to itself. One that is UTF-8 text is read as
 // UTF-8 and saved in windows-1251, unless a value does not fit that code page. The save's own
-// steps (the lock, the copy, the codecs) are ConfigSave's.
+// steps (the lock, the codecs, the write) are ConfigSave's.
 #include "mainu.h"
 #include "mainu_p.h"
 #include "mainu_views.h"
@@ -13,6 +13,7 @@
 
 #include "appglobals.h"
 #include "configfile.h"
+#include "configsave.h"
 #include "passwordstore.h"
 #include "settingskeys.h"
 #include "tabpages.h"
@@ -25,6 +26,19 @@ namespace {
 QString configPath()
 {
     return appDir + QStringLiteral("Perimonitor.ini");
+}
+
+QPair<QString, QVariant> configValue(SettingKey key, const QVariant &value)
+{
+    return {settingPath(key), value};
+}
+
+// Logs what the file's save said, then what the store's part of it said.
+void logConfigSave(Mainu *window, const QString &saveWarning, const QStringList &storeWarnings)
+{
+    for (const QString &warning : QStringList(saveWarning) + storeWarnings)
+        if (!warning.isEmpty())
+            window->logg(warning, 'w');
 }
 
 // Moves fileValue, a plain password of an older file, into the store under the key of odbc and
@@ -203,117 +217,63 @@ void Mainu::readConfig()
 
 void Mainu::writeConfig()
 {
-    const QString path = configPath();
-    ConfigSave save(path, d->configAtStart);
-    if (!save.refusal().isEmpty()) {
-        logg(save.refusal(), 'w');
-        return;
-    }
+    ConfigSave save(configPath(), d->configAtStart);
     // A plain password of an older file moves into the store, under the key of the data source
     // and user the file names, when it is the password in use for them; the file keeps it only
-    // while the store cannot take it. The store is asked before the file's lock is taken, so
-    // that its wait holds no other copy of the program.
+    // while the store cannot take it. The store is asked before the file's turn, so that its
+    // wait holds no other copy of the program.
     QString plain = save.fileText(SettingKey::Password);
     const QString fileOdbc = save.fileText(SettingKey::Odbc);
     const QString fileUser = save.fileText(SettingKey::User);
-    QString warning;
+    QString storeWarning;
     bool moved = false;
     if (!plain.isEmpty() && plain == mainSettings.password && fileOdbc == mainSettings.passwordOdbc
         && fileUser == mainSettings.passwordUser) {
-        warning = movePlainPassword(fileOdbc, fileUser, plain);
+        storeWarning = movePlainPassword(fileOdbc, fileUser, plain);
         moved = plain.isEmpty();
     }
-    const auto logWarning = [this, &warning] {
-        if (!warning.isEmpty())
-            logg(warning, 'w');
+
+    ConfigValues values{
+        configValue(SettingKey::AutoUpd, ui->autoupd->value()),
+        configValue(SettingKey::AutoUpdUnit, ui->updunit->currentIndex()),
+        configValue(SettingKey::Period, ui->per->value()),
+        configValue(SettingKey::PeriodUnit, ui->perunit->currentIndex()),
+        configValue(SettingKey::MaxDxt, ui->maxdxt->value()),
+        configValue(SettingKey::DxtUnit, ui->dxtunit->currentIndex()),
+        configValue(SettingKey::ViewType, ui->viewtype->currentIndex()),
+        configValue(SettingKey::Scale, ui->scale1->value()),
+        configValue(SettingKey::Tab, tabPages->currentPage()),
+        configValue(SettingKey::OnlyNoData, ui->onlynodata->isChecked()),
+        configValue(SettingKey::WriteLog, ui->writelog->isChecked()),
+        configValue(SettingKey::LogFile, storedProgramPath(ui->logfile->text())),
+        configValue(SettingKey::LimiteLog, ui->limitelog->isChecked()),
+        configValue(SettingKey::LogSize, ui->logsize->value()),
+        configValue(SettingKey::ChColor, ui->chcolor->currentIndex()),
+        configValue(SettingKey::HtmHead, ui->htmhead->isChecked()),
+        configValue(SettingKey::Clmn1, ui->clmn1->value()),
+        configValue(SettingKey::Clmn2, ui->clmn2->value()),
     };
-
-    const QString lockFailure = save.lock();
-    if (!lockFailure.isEmpty()) {
-        logg(lockFailure, 'w');
-        logWarning();
-        return;
-    }
-    QSettings &s = save.settings();
-    const QString logFile = storedProgramPath(ui->logfile->text());
-    const QString unfit = save.unencodableKey({{SettingKey::LogFile, logFile}});
-    if (!unfit.isEmpty()) {
-        logg(configSessionOnlyText(path, ConfigKeptReason::NotEncodable, unfit), 'w');
-        logWarning();
-        return;
-    }
-
-    writeSetting(s, SettingKey::AutoUpd, ui->autoupd->value());
-    writeSetting(s, SettingKey::AutoUpdUnit, ui->updunit->currentIndex());
-    writeSetting(s, SettingKey::Period, ui->per->value());
-    writeSetting(s, SettingKey::PeriodUnit, ui->perunit->currentIndex());
-    writeSetting(s, SettingKey::MaxDxt, ui->maxdxt->value());
-    writeSetting(s, SettingKey::DxtUnit, ui->dxtunit->currentIndex());
-    writeSetting(s, SettingKey::ViewType, ui->viewtype->currentIndex());
-    writeSetting(s, SettingKey::Scale, ui->scale1->value());
-    writeSetting(s, SettingKey::Tab, tabPages->currentPage());
-    writeSetting(s, SettingKey::OnlyNoData, ui->onlynodata->isChecked());
-    writeSetting(s, SettingKey::WriteLog, ui->writelog->isChecked());
-    writeSetting(s, SettingKey::LogFile, logFile);
-    writeSetting(s, SettingKey::LimiteLog, ui->limitelog->isChecked());
-    writeSetting(s, SettingKey::LogSize, ui->logsize->value());
-    writeSetting(s, SettingKey::ChColor, ui->chcolor->currentIndex());
-    writeSetting(s, SettingKey::HtmHead, ui->htmhead->isChecked());
-    writeSetting(s, SettingKey::Clmn1, ui->clmn1->value());
-    writeSetting(s, SettingKey::Clmn2, ui->clmn2->value());
     for (const Swatch &swatch : swatchesOf(*ui))
-        writeSetting(s, swatch.key, swatchColor(swatch.widget, QPalette::Active).name());
-
-    saveWindowGeometry(this, s, QStringLiteral("window"));
-
+        values << configValue(swatch.key, swatchColor(swatch.widget, QPalette::Active).name());
+    values += windowGeometryValues(this, QStringLiteral("window"));
     if (moved)
-        writeSetting(s, SettingKey::Password, QString());
-    const QString failure = save.commit();
-    if (!failure.isEmpty())
-        logg(failure, 'w');
-    logWarning();
+        values << configValue(SettingKey::Password, QString());
+    logConfigSave(this, save.write(values), {storeWarning});
 }
 
 void Mainu::writeDatabaseConfig(bool passwordEdited)
 {
-    const QString path = configPath();
-    ConfigSave save(path, d->configAtStart);
-    const auto logAll = [this](const QString &first, const QStringList &warnings) {
-        if (!first.isEmpty())
-            logg(first, 'w');
-        for (const QString &warning : warnings)
-            logg(warning, 'w');
-    };
-    if (!save.refusal().isEmpty()) {
-        QString untouched;
-        logAll(save.refusal(), saveDatabasePassword(mainSettings, passwordEdited, untouched));
-        return;
-    }
-    // The store is asked before the file's lock is taken, so that its wait holds no other copy
-    // of the program.
+    ConfigSave save(configPath(), d->configAtStart);
+    // The store is asked before the file's turn, so that its wait holds no other copy of the
+    // program.
     QString fileValue = save.fileText(SettingKey::Password);
-    const QStringList warnings = saveDatabasePassword(mainSettings, passwordEdited, fileValue);
-    const QString lockFailure = save.lock();
-    if (!lockFailure.isEmpty()) {
-        logAll(lockFailure, warnings);
-        return;
-    }
-    QSettings &s = save.settings();
-    const QString htmlFile = storedProgramPath(mainSettings.htmlFile);
-    const QString unfit = save.unencodableKey({{SettingKey::Odbc, mainSettings.odbc},
-                                               {SettingKey::User, mainSettings.user},
-                                               {SettingKey::Password, fileValue},
-                                               {SettingKey::HtmlFile, htmlFile}});
-    if (!unfit.isEmpty()) {
-        logAll(configSessionOnlyText(path, ConfigKeptReason::NotEncodable, unfit), warnings);
-        return;
-    }
-
-    writeSetting(s, SettingKey::Odbc, mainSettings.odbc);
-    writeSetting(s, SettingKey::User, mainSettings.user);
-    writeSetting(s, SettingKey::Password, fileValue);
-    writeSetting(s, SettingKey::MinTray, mainSettings.min_tray);
-    writeSetting(s, SettingKey::CrHtml, mainSettings.crhtml);
-    writeSetting(s, SettingKey::HtmlFile, htmlFile);
-    logAll(save.commit(), warnings);
+    const QStringList storeWarnings = saveDatabasePassword(mainSettings, passwordEdited, fileValue);
+    logConfigSave(this,
+                  save.write({configValue(SettingKey::Odbc, mainSettings.odbc),
+                              configValue(SettingKey::User, mainSettings.user),
+                              configValue(SettingKey::Password, fileValue),
+                              configValue(SettingKey::MinTray, mainSettings.min_tray),
+                              configValue(SettingKey::CrHtml, mainSettings.crhtml),
+                              configValue(SettingKey::HtmlFile, storedProgramPath(mainSettings.htmlFile))}),
+                  storeWarnings);
 }

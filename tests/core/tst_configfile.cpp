@@ -1,13 +1,9 @@
 #include <QtTest>
-#include <QLockFile>
-#include <QSettings>
 #include <QTextCodec>
 #include <functional>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -17,7 +13,7 @@
 #include "ordinaryuser.h"
 
 // The configuration file on disk: which files are read as settings, and the causes said when
-// one cannot be read or written.
+// one cannot be read or written. Its save is tst_configsave's.
 class TestConfigFile : public QObject
 {
     Q_OBJECT
@@ -46,10 +42,6 @@ private slots:
         QFile::remove(ini());
         QFile::remove(dir.filePath("pipe"));
         QDir(ini()).removeRecursively();
-        for (const QString &name : {lock(), lock() + ".rmlock"}) {
-            QFile::remove(name);
-            QDir(name).removeRecursively();
-        }
         QFile::setPermissions(dir.path(), mode(0700));
     }
 
@@ -261,239 +253,6 @@ private slots:
             QSKIP("the ordinary user cannot reach the temporary folder");
         QCOMPARE(QString::fromUtf8(seen), QString::number(int(ConfigFileState::Unreadable))
                                               + QStringLiteral(":это не обычный файл (именованный канал)"));
-    }
-
-    // What a save of the file gives in a child process as an ordinary user (killed when it gives
-    // no answer within 10 s): the warning of lock() or commit(), after "|" the milliseconds that
-    // lock() took.
-    QByteArray saveAsOrdinaryUser(int autoupd)
-    {
-        return runAsOrdinaryUser(
-            dir.path(),
-            [this, autoupd] {
-                QElapsedTimer clock;
-                clock.start();
-                ConfigSave save(ini(), ConfigFileState::Readable);
-                if (!save.refusal().isEmpty())
-                    return "refused: " + save.refusal().toUtf8();
-                QString warning = save.lock();
-                const qint64 took = clock.elapsed();
-                if (warning.isEmpty()) {
-                    save.settings().setValue("global/autoupd", autoupd);
-                    warning = save.commit();
-                }
-                return warning.toUtf8() + '|' + QByteArray::number(took);
-            },
-            10000);
-    }
-    QString lock() const { return ini() + ".lock"; }
-    // The lock of a process that has ended, left behind; returns that process's id, 0 if none.
-    pid_t leaveStaleLock() const
-    {
-        const pid_t holder = fork();
-        if (holder == 0) {
-            QLockFile left(lock());
-            _exit(left.lock() ? 0 : 1); // no unlock: the lock stays behind
-        }
-        int status = 0;
-        if (waitpid(holder, &status, 0) != holder || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return 0;
-        return QFileInfo::exists(lock()) ? holder : 0;
-    }
-    static QString native(const QString &path) { return QDir::toNativeSeparators(path); }
-
-    // A lock that is not a regular file is refused without being opened (a FIFO there would hold
-    // the save for ever), and soon; the file stays as it was, and so does the lock's place.
-    void lockNotAFile_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("cause");
-        // clang-format off
-        QTest::newRow("a FIFO") << "fifo" << ": это не обычный файл (именованный канал)";
-        QTest::newRow("a folder") << "folder" << ": на месте файла папка";
-        QTest::newRow("a link to a FIFO") << "link" << ": это не обычный файл (символьная ссылка)";
-        QTest::newRow("a stale lock, a FIFO at the name of its removal") << "rmlock fifo" << ": это не обычный файл (именованный канал)";
-        // clang-format on
-    }
-    void lockNotAFile()
-    {
-        QFETCH(QString, kind);
-        QFETCH(QString, cause);
-        const QByteArray bytes = "[global]\nautoupd=7\n";
-        QVERIFY(write(ini(), bytes));
-        QVERIFY(QFile::setPermissions(ini(), mode(0666)));
-        QVERIFY(QFile::setPermissions(dir.path(), mode(0777)));
-        const QString place = kind == "rmlock fifo" ? lock() + ".rmlock" : lock();
-        if (kind == "rmlock fifo")
-            QVERIFY(leaveStaleLock());
-        if (kind == "folder") {
-            QVERIFY(QDir().mkdir(place));
-        } else {
-            const QString fifo = kind == "link" ? dir.filePath("pipe") : place;
-            QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
-            if (kind == "link")
-                QVERIFY(QFile::link(fifo, place));
-        }
-        const QByteArray seen = saveAsOrdinaryUser(9);
-        if (seen == "unreachable")
-            QSKIP("the ordinary user cannot reach the temporary folder");
-        QVERIFY2(seen.contains('|'), seen.constData()); // "timed out": the save hung
-        const QString warning = QString::fromUtf8(seen.left(seen.lastIndexOf('|')));
-        QCOMPARE(warning,
-                 "Файл настроек не записан: " + native(ini()) + ": блокировка " + native(place) + cause);
-        QVERIFY2(seen.mid(seen.lastIndexOf('|') + 1).toInt() < 1000, seen.constData());
-        QFile f(ini());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), bytes);
-        QVERIFY(QFileInfo(place).isDir() == (kind == "folder"));
-        QVERIFY(QFileInfo::exists(place));
-    }
-
-    // A lock left by a process that has ended, in a folder the user may not write (so that it
-    // cannot be removed): the save gives up after its wait, says why, and leaves the file as it
-    // was.
-    void staleLockInFolderNotWritable()
-    {
-        const QByteArray bytes = "[global]\nautoupd=7\n";
-        QVERIFY(write(ini(), bytes));
-        QVERIFY(QFile::setPermissions(ini(), mode(0666)));
-        const pid_t holder = leaveStaleLock();
-        QVERIFY(holder > 0);
-        QVERIFY(QFile::setPermissions(dir.path(), mode(0555)));
-        const QByteArray seen = saveAsOrdinaryUser(9);
-        QVERIFY(QFile::setPermissions(dir.path(), mode(0700)));
-        if (seen == "unreachable")
-            QSKIP("the ordinary user cannot reach the temporary folder");
-        QVERIFY2(seen.contains('|'), seen.constData()); // "timed out": the save hung
-        const QString warning = QString::fromUtf8(seen.left(seen.lastIndexOf('|')));
-        QCOMPARE(warning, "Файл настроек не записан: " + native(ini()) + ": блокировка " + native(lock())
-                              + " осталась от завершённого процесса " + QString::number(holder)
-                              + " и не может быть удалена");
-        const int took = seen.mid(seen.lastIndexOf('|') + 1).toInt();
-        QVERIFY2(took >= configLockWaitMs - 200 && took < configLockWaitMs + 2000, seen.constData());
-        QFile f(ini());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), bytes);
-        QVERIFY(QFileInfo::exists(lock()));
-    }
-
-    // The lock of another copy of the program that is alive: held past the wait, the save gives
-    // up and names the holder; given back within the wait, the save takes its turn and writes.
-    void liveLockOfAnotherProcess_data()
-    {
-        QTest::addColumn<int>("holdMs");
-        // clang-format off
-        QTest::newRow("held past the wait") << 60000;
-        QTest::newRow("given back within the wait") << 1000;
-        // clang-format on
-    }
-    void liveLockOfAnotherProcess()
-    {
-        QFETCH(int, holdMs);
-        const QByteArray bytes = "[global]\nautoupd=7\n";
-        QVERIFY(write(ini(), bytes));
-        QVERIFY(QFile::setPermissions(ini(), mode(0666)));
-        QVERIFY(QFile::setPermissions(dir.path(), mode(0777)));
-        int ready[2];
-        QCOMPARE(pipe(ready), 0);
-        const pid_t holder = fork();
-        if (holder == 0) {
-            ::close(ready[0]);
-            QLockFile held(lock());
-            const bool locked = held.lock();
-            const ssize_t said = ::write(ready[1], locked ? "1" : "0", 1);
-            (void)said;
-            QThread::msleep(ulong(holdMs));
-            held.unlock();
-            _exit(0);
-        }
-        ::close(ready[1]);
-        char answer = 0;
-        QCOMPARE(::read(ready[0], &answer, 1), ssize_t(1));
-        ::close(ready[0]);
-        QCOMPARE(answer, '1');
-        const QByteArray seen = saveAsOrdinaryUser(9);
-        ::kill(holder, SIGKILL);
-        waitpid(holder, nullptr, 0);
-        QFile::remove(lock());
-        if (seen == "unreachable")
-            QSKIP("the ordinary user cannot reach the temporary folder");
-        QVERIFY2(seen.contains('|'), seen.constData()); // "timed out": the save hung
-        const QString warning = QString::fromUtf8(seen.left(seen.lastIndexOf('|')));
-        const int took = seen.mid(seen.lastIndexOf('|') + 1).toInt();
-        QFile f(ini());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        if (holdMs > configLockWaitMs) {
-            QCOMPARE(warning, "Файл настроек не записан: " + native(ini()) + ": блокировка " + native(lock())
-                                  + " занята процессом " + QString::number(holder) + " дольше "
-                                  + QString::number(configLockWaitMs / 1000) + " с");
-            QVERIFY2(took >= configLockWaitMs - 200 && took < configLockWaitMs + 2000, seen.constData());
-            QCOMPARE(f.readAll(), bytes);
-        } else {
-            QCOMPARE(warning, QString());
-            QVERIFY2(took >= holdMs - 200 && took < configLockWaitMs, seen.constData());
-            QCOMPARE(f.readAll(), QByteArray("[global]\nautoupd=9\n"));
-        }
-    }
-
-    // A save writes the bytes the settings class writes in place, into the file itself (through
-    // a link, into its target, as that class does), with the file's permissions, and leaves
-    // nothing beside it: no lock, no copy.
-    void saveWritesAsTheSettingsClass_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("link");
-        const QByteArray cp1251 =
-            QTextCodec::codecForName("windows-1251")
-                ->fromUnicode(QStringLiteral(
-                    "; a note\r\n[database]\r\nuser=оператор\r\n[global]\r\nautoupd=7\r\nlogsize=20\r\n"
-                    "[other]\r\nkey=a, b\r\n"));
-        // clang-format off
-        QTest::newRow("a file") << cp1251 << false;
-        QTest::newRow("no file") << QByteArray() << false;
-        QTest::newRow("through a link") << cp1251 << true;
-        // clang-format on
-    }
-    void saveWritesAsTheSettingsClass()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(bool, link);
-        QTemporaryDir other;
-        const QString reference = other.filePath("Perimonitor.ini");
-        const QString target = other.filePath("target.ini");
-        if (!bytes.isEmpty()) {
-            QVERIFY(write(reference, bytes));
-            QVERIFY(write(link ? target : ini(), bytes));
-            QVERIFY(QFile::setPermissions(link ? target : ini(), mode(0604)));
-            if (link)
-                QVERIFY(QFile::link(target, ini()));
-        }
-        const auto change = [](QSettings &s) {
-            s.setValue("global/autoupd", 30);
-            s.setValue("global/logfile", QStringLiteral("журнал.log"));
-            s.setValue("window/winwidth", 640);
-        };
-        {
-            QSettings s(reference, QSettings::IniFormat);
-            s.setIniCodec(fileCodec);
-            change(s);
-        }
-        ConfigSave save(ini(), bytes.isEmpty() ? ConfigFileState::Missing : ConfigFileState::Readable);
-        QCOMPARE(save.refusal(), QString());
-        QCOMPARE(save.lock(), QString());
-        QVERIFY(QFileInfo::exists(lock()));
-        change(save.settings());
-        QCOMPARE(save.commit(), QString());
-        QVERIFY(!QFileInfo::exists(lock()));
-        QFile written(link ? target : ini()), expected(reference);
-        QVERIFY(written.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), expected.readAll());
-        QVERIFY(QFileInfo(ini()).isSymLink() == link);
-        if (!bytes.isEmpty())
-            QCOMPARE(QFileInfo(written.fileName()).permissions() & mode(0777), mode(0604));
-        QStringList expectedNames{"Perimonitor.ini"};
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 expectedNames);
     }
 };
 

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QProcess>
 #include <QTextCodec>
 #include <memory>
 #include <sys/stat.h>
@@ -451,6 +452,27 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, readCause);
         QFETCH(QString, writeCause);
+        // Should the save open the FIFO at its lock, it would wait for a writer for ever: the row
+        // runs in a child process of its own, which is killed when it gives no answer in time.
+        if (kind == "lock fifo" && !qEnvironmentVariableIsSet("PM_ROW_IN_CHILD")) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("PM_ROW_IN_CHILD", "1");
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("settingsFileWarnings:") + QString::fromUtf8(QTest::currentDataTag())});
+            const bool ended = child.waitForFinished(20000);
+            if (!ended)
+                child.kill();
+            child.waitForFinished(5000);
+            const QByteArray output = child.readAll();
+            QVERIFY2(ended, ("the row hung; its output:\n" + output).constData());
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+            QVERIFY2(output.contains("Totals: 3 passed, 0 failed"), output.constData());
+            return;
+        }
         ProgramDir pd;
         if (kind == "file")
             QVERIFY(pd.writeIni("autoupd=7\n"));
@@ -642,6 +664,44 @@ private slots:
             QCOMPARE(logged(w.get(), "Файл настроек"), 0);
         }
         QVERIFY2(readFileBytes(pd.ini()).contains("=" + line + "\n"), line.constData());
+    }
+
+    // A value that windows-1251 cannot hold under a key the save writes anew (a colour or the
+    // window's place for the close, a flag for the dialog's OK) stands in the way of nothing:
+    // the new value replaces it, and the file is saved in windows-1251.
+    void unencodableValueWrittenAnew_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QByteArray>("written");
+        // clang-format off
+        QTest::newRow("a colour, the close") << QStringLiteral("[global]\r\nc_green=绿\r\n").toUtf8() << false << QByteArray("c_green=#");
+        QTest::newRow("the window's place, the close") << QStringLiteral("[window]\r\nwinx=绿\r\n").toUtf8() << false << QByteArray("winx=");
+        QTest::newRow("a flag, the dialog's OK") << QStringLiteral("[global]\r\ncrhtml=绿\r\n").toUtf8() << true << QByteArray("crhtml=false");
+        // clang-format on
+    }
+    void unencodableValueWrittenAnew()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, dialog);
+        QFETCH(QByteArray, written);
+        ProgramDir pd;
+        const QString user = QStringLiteral("оператор");
+        QVERIFY(writeFileBytes(pd.ini(),
+                               "\xEF\xBB\xBF" + lines + "[database]\r\nuser=" + user.toUtf8() + "\r\n"));
+        {
+            std::unique_ptr<Mainu> w(new Mainu);
+            if (dialog) {
+                pressOk(w.get());
+                QCOMPARE(logged(w.get(), "Файл настроек"), 0);
+                QVERIFY(!readFileBytes(pd.ini()).startsWith("\xEF\xBB\xBF"));
+            }
+        }
+        const QByteArray bytes = readFileBytes(pd.ini());
+        QVERIFY2(!bytes.contains(QStringLiteral("绿").toUtf8()), bytes.constData());
+        QVERIFY(bytes.contains(written));
+        QVERIFY(bytes.contains("user=" + cp1251->fromUnicode(user) + "\n"));
+        QVERIFY(!pd.readText("Perimonitor.log").contains("Файл настроек"));
     }
 
     // A value that windows-1251 cannot hold is not written over the file: the file keeps its

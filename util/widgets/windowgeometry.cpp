@@ -43,21 +43,24 @@ int screenNumberAt(const QPoint &p)
 
 } // namespace
 
-void saveWindowGeometry(QWidget *window, QSettings &settings, const QString &group)
+QVector<QPair<QString, QVariant>> windowGeometryValues(QWidget *window, const QString &group)
 {
     const QPoint pos = window->pos();
     const QSize size(window->width(), window->height());
     const WindowGeometryKeys k = windowGeometryKeys(window->windowState() & Qt::WindowMaximized, pos, size,
                                                     availableRects(), primaryScreenNumber(),
                                                     screenNumberAt(pos));
-    settings.beginGroup(group);
-    settings.setValue(QStringLiteral("winstate"), k.state);
-    settings.setValue(QStringLiteral("winwidth"), k.width);
-    settings.setValue(QStringLiteral("winheight"), k.height);
-    settings.setValue(QStringLiteral("winx"), k.x);
-    settings.setValue(QStringLiteral("winy"), k.y);
-    settings.setValue(QStringLiteral("monitor"), k.monitor);
-    settings.endGroup();
+    const QString prefix = group + QLatin1Char('/');
+    return {
+        {prefix + QStringLiteral("winstate"), k.state},   {prefix + QStringLiteral("winwidth"), k.width},
+        {prefix + QStringLiteral("winheight"), k.height}, {prefix + QStringLiteral("winx"), k.x},
+        {prefix + QStringLiteral("winy"), k.y},           {prefix + QStringLiteral("monitor"), k.monitor}};
+}
+
+void saveWindowGeometry(QWidget *window, QSettings &settings, const QString &group)
+{
+    for (const auto &value : windowGeometryValues(window, group))
+        settings.setValue(value.first, value.second);
 }
 
 void restoreWindowGeometry(QWidget *window, QSettings &settings, const QString &group, int minWidth,

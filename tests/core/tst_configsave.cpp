@@ -1,0 +1,485 @@
+#include <QtTest>
+#include <QLockFile>
+#include <QSettings>
+#include <QTextCodec>
+#include <functional>
+
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "appglobals.h"
+#include "configsave.h"
+#include "ordinaryuser.h"
+#include "programdir.h"
+
+// One save of the configuration file: the settings class writes the file itself, in the turn
+// that the file's lock gives, and a save either puts the whole new file in place or says why it
+// did not and leaves the old one.
+class TestConfigSave : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    QString ini() const { return dir.filePath("Perimonitor.ini"); }
+    QString lock() const { return ini() + ".lock"; }
+    static QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+    static bool setMode(const QString &path, mode_t mode)
+    {
+        return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    }
+    static QStringList entries(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    static QTextCodec *cp1251() { return QTextCodec::codecForName("windows-1251"); }
+    // A settings file of many keys, in windows-1251, of about 6 KiB.
+    static QByteArray manyKeys(const QString &password = QString())
+    {
+        QString text = QStringLiteral("[database]\r\nodbc=archive\r\nuser=оператор\r\npassword=") + password
+                       + QStringLiteral("\r\n[global]\r\n");
+        for (int i = 0; i < 300; ++i)
+            text += QStringLiteral("key%1=значение %1\r\n").arg(i);
+        return cp1251()->fromUnicode(text);
+    }
+
+    // What a save of autoupd gives in a child process as an ordinary user (killed when it gives
+    // no answer within 10 s), after before ran there: the warning of write(), after "|" the
+    // milliseconds that it took.
+    QByteArray saveAsOrdinaryUser(int autoupd, const std::function<void()> &before = {})
+    {
+        return runAsOrdinaryUser(
+            dir.path(),
+            [this, autoupd, before] {
+                if (before)
+                    before();
+                QElapsedTimer clock;
+                clock.start();
+                ConfigSave save(ini(), ConfigFileState::Readable);
+                const QString warning = save.write({{"global/autoupd", autoupd}});
+                return warning.toUtf8() + '|' + QByteArray::number(clock.elapsed());
+            },
+            10000);
+    }
+    static QString warningOf(const QByteArray &seen)
+    {
+        return QString::fromUtf8(seen.left(seen.lastIndexOf('|')));
+    }
+    static int tookMs(const QByteArray &seen) { return seen.mid(seen.lastIndexOf('|') + 1).toInt(); }
+    // The lock of a process that has ended, left behind; returns that process's id, 0 if none.
+    pid_t leaveStaleLock() const
+    {
+        const pid_t holder = fork();
+        if (holder == 0) {
+            QLockFile left(lock());
+            _exit(left.lock() ? 0 : 1); // no unlock: the lock stays behind
+        }
+        int status = 0;
+        if (waitpid(holder, &status, 0) != holder || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return 0;
+        return QFileInfo::exists(lock()) ? holder : 0;
+    }
+
+private slots:
+    void initTestCase() { fileCodec = cp1251(); }
+    void init()
+    {
+        QVERIFY(setMode(dir.path(), 0700));
+        for (const QFileInfo &entry :
+             QDir(dir.path())
+                 .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (entry.isDir() && !entry.isSymLink()) {
+                setMode(entry.filePath(), 0700);
+                QVERIFY(QDir(entry.filePath()).removeRecursively());
+            } else {
+                QVERIFY(QFile::remove(entry.filePath()));
+            }
+        }
+    }
+
+    // A lock that is not a regular file is refused without being opened (a FIFO there would hold
+    // the save for ever), and soon; so is one at any helper name that the lock class would open
+    // to remove a stale lock. The file stays as it was, and so does the lock's place.
+    void lockNotAFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        // clang-format off
+        QTest::newRow("a FIFO") << "fifo" << ": это не обычный файл (именованный канал)";
+        QTest::newRow("a folder") << "folder" << ": на месте файла папка";
+        QTest::newRow("a link to a FIFO") << "link" << ": это не обычный файл (символьная ссылка)";
+        QTest::newRow("a stale lock, a FIFO at the name of its removal") << "rmlock fifo" << ": это не обычный файл (именованный канал)";
+        QTest::newRow("a stale lock and its removal's, a FIFO at the next name") << "rmlock rmlock fifo" << ": это не обычный файл (именованный канал)";
+        // clang-format on
+    }
+    void lockNotAFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        const QByteArray bytes = "[global]\nautoupd=7\n";
+        QVERIFY(writeFileBytes(ini(), bytes));
+        QVERIFY(setMode(ini(), 0666));
+        QVERIFY(setMode(dir.path(), 0777));
+        QString place = lock();
+        if (kind.startsWith("rmlock")) {
+            QVERIFY(leaveStaleLock());
+            QVERIFY(setMode(lock(), 0666));
+            place += ".rmlock";
+            if (kind.startsWith("rmlock rmlock")) {
+                // The removal's own lock, left by the same process that has ended.
+                QVERIFY(QFile::copy(lock(), place));
+                QVERIFY(setMode(place, 0666));
+                place += ".rmlock";
+            }
+        }
+        if (kind == "folder") {
+            QVERIFY(QDir().mkdir(place));
+        } else {
+            const QString fifo = kind == "link" ? dir.filePath("pipe") : place;
+            QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+            if (kind == "link")
+                QVERIFY(QFile::link(fifo, place));
+        }
+        const QByteArray seen = saveAsOrdinaryUser(9);
+        if (seen == "unreachable")
+            QSKIP("the ordinary user cannot reach the temporary folder");
+        QVERIFY2(seen.contains('|'), seen.constData()); // "timed out": the save hung
+        QCOMPARE(warningOf(seen),
+                 "Файл настроек не записан: " + native(ini()) + ": блокировка " + native(place) + cause);
+        QVERIFY2(tookMs(seen) < 1000, seen.constData());
+        QCOMPARE(readFileBytes(ini()), bytes);
+        QVERIFY(QFileInfo(place).isDir() == (kind == "folder"));
+        QVERIFY(QFileInfo::exists(place));
+    }
+
+    // A lock left by a process that has ended, in a folder the user may not write (so that it
+    // cannot be removed): the save gives up after its wait, says why, and leaves the file as it
+    // was.
+    void staleLockInFolderNotWritable()
+    {
+        const QByteArray bytes = "[global]\nautoupd=7\n";
+        QVERIFY(writeFileBytes(ini(), bytes));
+        QVERIFY(setMode(ini(), 0666));
+        const pid_t holder = leaveStaleLock();
+        QVERIFY(holder > 0);
+        QVERIFY(setMode(dir.path(), 0555));
+        const QByteArray seen = saveAsOrdinaryUser(9);
+        QVERIFY(setMode(dir.path(), 0700));
+        if (seen == "unreachable")
+            QSKIP("the ordinary user cannot reach the temporary folder");
+        QVERIFY2(seen.contains('|'), seen.constData()); // "timed out": the save hung
+        QCOMPARE(warningOf(seen), "Файл настроек не записан: " + native(ini()) + ": блокировка "
+                                      + native(lock()) + " осталась от завершённого процесса "
+                                      + QString::number(holder) + " и не может быть удалена");
+        QVERIFY2(tookMs(seen) >= configLockWaitMs - 200 && tookMs(seen) < configLockWaitMs + 2000,
+                 seen.constData());
+        QCOMPARE(readFileBytes(ini()), bytes);
+        QVERIFY(QFileInfo::exists(lock()));
+    }
+
+    // The lock of another copy of the program that is alive: held past the wait, the save gives
+    // up and names the holder; given back within the wait, the save takes its turn and writes.
+    void liveLockOfAnotherProcess_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        // clang-format off
+        QTest::newRow("held past the wait") << 60000;
+        QTest::newRow("given back within the wait") << 1000;
+        // clang-format on
+    }
+    void liveLockOfAnotherProcess()
+    {
+        QFETCH(int, holdMs);
+        const QByteArray bytes = "[global]\nautoupd=7\n";
+        QVERIFY(writeFileBytes(ini(), bytes));
+        QVERIFY(setMode(ini(), 0666));
+        QVERIFY(setMode(dir.path(), 0777));
+        int ready[2];
+        QCOMPARE(pipe(ready), 0);
+        const pid_t holder = fork();
+        if (holder == 0) {
+            ::close(ready[0]);
+            QLockFile held(lock());
+            const bool locked = held.lock();
+            const ssize_t said = ::write(ready[1], locked ? "1" : "0", 1);
+            (void)said;
+            QThread::msleep(ulong(holdMs));
+            held.unlock();
+            _exit(0);
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        QCOMPARE(::read(ready[0], &answer, 1), ssize_t(1));
+        ::close(ready[0]);
+        QCOMPARE(answer, '1');
+        const QByteArray seen = saveAsOrdinaryUser(9);
+        ::kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        QFile::remove(lock());
+        if (seen == "unreachable")
+            QSKIP("the ordinary user cannot reach the temporary folder");
+        QVERIFY2(seen.contains('|'), seen.constData()); // "timed out": the save hung
+        const int took = tookMs(seen);
+        if (holdMs > configLockWaitMs) {
+            QCOMPARE(warningOf(seen), "Файл настроек не записан: " + native(ini()) + ": блокировка "
+                                          + native(lock()) + " занята процессом " + QString::number(holder)
+                                          + " дольше " + QString::number(configLockWaitMs / 1000) + " с");
+            QVERIFY2(took >= configLockWaitMs - 200 && took < configLockWaitMs + 2000, seen.constData());
+            QCOMPARE(readFileBytes(ini()), bytes);
+        } else {
+            QCOMPARE(warningOf(seen), QString());
+            QVERIFY2(took >= holdMs - 200 && took < configLockWaitMs, seen.constData());
+            QCOMPARE(readFileBytes(ini()), QByteArray("[global]\nautoupd=9\n"));
+        }
+    }
+
+    // A save writes the bytes the settings class writes in place, into the file itself (through
+    // a link, into its target, as that class does), with the file's permissions, and leaves
+    // nothing beside it: no lock, no copy. A file it makes has the mode of any new file.
+    void saveWritesAsTheSettingsClass_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("link");
+        const QByteArray cp1251Text = cp1251()->fromUnicode(QStringLiteral(
+            "; a note\r\n[database]\r\nuser=оператор\r\n[global]\r\nautoupd=7\r\nlogsize=20\r\n"
+            "[other]\r\nkey=a, b\r\n"));
+        // clang-format off
+        QTest::newRow("a file") << cp1251Text << false;
+        QTest::newRow("no file") << QByteArray() << false;
+        QTest::newRow("through a link") << cp1251Text << true;
+        // clang-format on
+    }
+    void saveWritesAsTheSettingsClass()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, link);
+        QTemporaryDir other;
+        const QString reference = other.filePath("Perimonitor.ini");
+        const QString target = other.filePath("target.ini");
+        if (!bytes.isEmpty()) {
+            QVERIFY(writeFileBytes(reference, bytes));
+            QVERIFY(writeFileBytes(link ? target : ini(), bytes));
+            QVERIFY(setMode(link ? target : ini(), 0604));
+            if (link)
+                QVERIFY(QFile::link(target, ini()));
+        }
+        const ConfigValues values{{"global/autoupd", 30},
+                                  {"global/logfile", QStringLiteral("журнал.log")},
+                                  {"window/winwidth", 640}};
+        {
+            QSettings s(reference, QSettings::IniFormat);
+            s.setIniCodec(fileCodec);
+            for (const auto &value : values)
+                s.setValue(value.first, value.second);
+        }
+        ConfigSave save(ini(), bytes.isEmpty() ? ConfigFileState::Missing : ConfigFileState::Readable);
+        QCOMPARE(save.refusal(), QString());
+        const mode_t umaskBefore = ::umask(027);
+        const QString warning = save.write(values);
+        ::umask(umaskBefore);
+        QCOMPARE(warning, QString());
+        const QString written = link ? target : ini();
+        QCOMPARE(readFileBytes(written), readFileBytes(reference));
+        QVERIFY(QFileInfo(ini()).isSymLink() == link);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(written).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), bytes.isEmpty() ? 0640 : 0604);
+        QCOMPARE(entries(dir.path()), QStringList{"Perimonitor.ini"});
+        if (link)
+            QCOMPARE(entries(other.path()), QStringList({"Perimonitor.ini", "target.ini"}));
+    }
+
+    // A save for which there is no room (a full disk, a quota, a file size limit, here the
+    // last) says so and leaves the old file whole, with nothing beside it; one for which there
+    // is room writes. The settings class alone would put a file cut short in the old one's place
+    // and say that it was written.
+    void noRoomForTheNewFile_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("cause");
+        // clang-format off
+        QTest::newRow("a limit below the file's size") << 4096 << "File too large";
+        QTest::newRow("room enough") << 1024 * 1024 << "";
+        // clang-format on
+    }
+    void noRoomForTheNewFile()
+    {
+        QFETCH(int, limit);
+        QFETCH(QString, cause);
+        const QByteArray bytes = manyKeys();
+        QVERIFY(writeFileBytes(ini(), bytes));
+        QVERIFY(bytes.size() > 4096);
+        QVERIFY(setMode(ini(), 0666));
+        QVERIFY(setMode(dir.path(), 0777));
+        const QByteArray seen = saveAsOrdinaryUser(9, [limit] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+        });
+        if (seen == "unreachable")
+            QSKIP("the ordinary user cannot reach the temporary folder");
+        QVERIFY2(seen.contains('|'), seen.constData());
+        QCOMPARE(entries(dir.path()), QStringList{"Perimonitor.ini"});
+        if (cause.isEmpty()) {
+            QCOMPARE(warningOf(seen), QString());
+            QSettings back(ini(), QSettings::IniFormat);
+            back.setIniCodec(fileCodec);
+            QCOMPARE(back.value("global/autoupd").toInt(), 9);
+            QCOMPARE(back.value("global/key299").toString(), QStringLiteral("значение 299"));
+            return;
+        }
+        QCOMPARE(warningOf(seen), "Файл настроек не записан: " + native(ini()) + ": " + cause);
+        QCOMPARE(readFileBytes(ini()), bytes);
+    }
+
+    // Nothing of the file goes to the temporary folder: a save works whatever TMPDIR is (a
+    // folder that is missing, one the user may not write, a file), and leaves nothing there.
+    void temporaryFolderNotUsed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        // clang-format off
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a missing folder") << "missing";
+        QTest::newRow("a folder the user may not write") << "read-only";
+        QTest::newRow("a file") << "file";
+        // clang-format on
+    }
+    void temporaryFolderNotUsed()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir outside;
+        QVERIFY(setMode(outside.path(), 0755));
+        const QString tmp = outside.filePath("tmp");
+        if (kind == "folder" || kind == "read-only") {
+            QVERIFY(QDir().mkdir(tmp));
+            QVERIFY(setMode(tmp, kind == "folder" ? 0777 : 0555));
+        } else if (kind == "file") {
+            QVERIFY(writeFileBytes(tmp, "x"));
+        }
+        const QByteArray bytes = manyKeys(QStringLiteral("old-plain-password"));
+        QVERIFY(writeFileBytes(ini(), bytes));
+        QVERIFY(setMode(ini(), 0666));
+        QVERIFY(setMode(dir.path(), 0777));
+        const QByteArray seen = saveAsOrdinaryUser(9, [tmp] { qputenv("TMPDIR", QFile::encodeName(tmp)); });
+        if (seen == "unreachable")
+            QSKIP("the ordinary user cannot reach the temporary folder");
+        QCOMPARE(warningOf(seen), QString());
+        QSettings back(ini(), QSettings::IniFormat);
+        back.setIniCodec(fileCodec);
+        QCOMPARE(back.value("global/autoupd").toInt(), 9);
+        QCOMPARE(back.value("database/password").toString(), QStringLiteral("old-plain-password"));
+        QCOMPARE(entries(dir.path()), QStringList{"Perimonitor.ini"});
+        if (kind == "folder" || kind == "read-only")
+            QCOMPARE(entries(tmp), QStringList());
+        QCOMPARE(entries(outside.path()), kind == "missing" ? QStringList() : QStringList{"tmp"});
+    }
+
+    // A save killed at any moment leaves the old file or the new one, whole, and nothing of it
+    // in the temporary folder; beside the file stand at most the lock's files (a later save
+    // removes a stale lock) and, should the kill fall between the two steps of the settings
+    // class's rename, the new file whole under the name it was written at.
+    void killedSaveLeavesAWholeFile()
+    {
+        QTemporaryDir tmp;
+        const QString password = QStringLiteral("old-plain-password");
+        const auto saveOf = [this](int n) {
+            ConfigSave save(ini(), ConfigFileState::Readable);
+            return save.write(
+                {{"global/autoupd", n}, {"global/logfile", QStringLiteral("журнал%1.log").arg(n)}});
+        };
+        QVERIFY(writeFileBytes(ini(), manyKeys(password)));
+        QCOMPARE(saveOf(2), QString());
+        const QByteArray two = readFileBytes(ini());
+        QCOMPARE(saveOf(1), QString());
+        const QByteArray one = readFileBytes(ini());
+        QVERIFY(one != two && one.contains(password.toUtf8()));
+
+        std::mt19937 random(20261217);
+        int leftBeside = 0;
+        for (int round = 0; round < 24; ++round) {
+            int ready[2];
+            QCOMPARE(pipe(ready), 0);
+            const pid_t saver = fork();
+            if (saver == 0) {
+                ::close(ready[0]);
+                qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+                const ssize_t said = ::write(ready[1], "1", 1);
+                (void)said;
+                for (int n = 0;; ++n)
+                    saveOf(1 + n % 2);
+            }
+            ::close(ready[1]);
+            char answer = 0;
+            QCOMPARE(::read(ready[0], &answer, 1), ssize_t(1));
+            ::close(ready[0]);
+            QThread::usleep(std::uniform_int_distribution<int>(0, 40000)(random));
+            ::kill(saver, SIGKILL);
+            waitpid(saver, nullptr, 0);
+
+            const QByteArray now = readFileBytes(ini());
+            QVERIFY2(now == one || now == two,
+                     qPrintable(QString("round %1: %2 bytes").arg(round).arg(now.size())));
+            QCOMPARE(entries(tmp.path()), QStringList());
+            for (const QString &name : entries(dir.path())) {
+                if (name == "Perimonitor.ini")
+                    continue;
+                if (name == "Perimonitor.ini.lock" || name == "Perimonitor.ini.lock.rmlock") {
+                    // A lock whose holder cannot be read (killed before it wrote its id) holds
+                    // every save for the lock class's 30 s: let them pass.
+                    const QByteArray path = QFile::encodeName(dir.filePath(name));
+                    const timeval before[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+                    QCOMPARE(::utimes(path.constData(), before), 0);
+                    continue;
+                }
+                QVERIFY2(name.startsWith("Perimonitor.ini.") && name.size() == 22, qPrintable(name));
+                const QByteArray beside = readFileBytes(dir.filePath(name));
+                QVERIFY2(beside == one || beside == two, qPrintable(name));
+                QVERIFY(QFile::remove(dir.filePath(name)));
+                ++leftBeside;
+            }
+        }
+        qInfo("the new file left under its written name in %d of 24 kills", leftBeside);
+        QCOMPARE(saveOf(1), QString());
+        QCOMPARE(readFileBytes(ini()), one);
+    }
+
+    // What the file is, is decided again once the save's turn has come: another copy of the
+    // program may have saved it meanwhile (always in windows-1251), or an editor in UTF-8. The
+    // save reads it in its codec of then, keeps every value it does not write, and refuses
+    // nothing that fits windows-1251.
+    void fileChangedBeforeTheTurn_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QString text = QStringLiteral(
+            "[database]\r\nuser=оператор\r\n[global]\r\nhtmlfile=отчёт.htm\r\n");
+        // clang-format off
+        QTest::newRow("UTF-8, then saved by another copy") << text.toUtf8() << cp1251()->fromUnicode(text);
+        QTest::newRow("windows-1251, then saved as UTF-8") << cp1251()->fromUnicode(text) << "\xEF\xBB\xBF" + text.toUtf8();
+        // clang-format on
+    }
+    void fileChangedBeforeTheTurn()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QVERIFY(writeFileBytes(ini(), before));
+        ConfigSave save(ini(), ConfigFileState::Readable);
+        QCOMPARE(save.fileText(SettingKey::User), QStringLiteral("оператор"));
+        QThread::msleep(20); // another modification time
+        QVERIFY(writeFileBytes(ini(), after));
+        QCOMPARE(save.write({{"global/autoupd", 9}}), QString());
+        const QByteArray bytes = readFileBytes(ini());
+        QVERIFY2(bytes.contains("user=" + cp1251()->fromUnicode(QStringLiteral("оператор")) + "\n"),
+                 bytes.constData());
+        QVERIFY(bytes.contains("htmlfile=" + cp1251()->fromUnicode(QStringLiteral("отчёт.htm")) + "\n"));
+        QVERIFY(bytes.contains("autoupd=9\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfigSave)
+#include "tst_configsave.moc"
