@@ -103,12 +103,15 @@ public:
         }
         written = true;
 #ifndef Q_OS_WIN
-        // A page that replaces another keeps the old page's permissions. (Qt's permission
-        // calls ask the file system several times by name; this is asked once per page.)
+        // A page that replaces another keeps the old page's permission bits, and only those:
+        // a set-user-ID, set-group-ID or sticky bit of a file that someone else put at the
+        // page's name would become ours on the new page. A link there gives the default mode,
+        // not its target's. (Qt's permission calls ask the file system several times by name;
+        // this is asked once per page.)
         struct stat old, fresh;
-        if (::stat(QFile::encodeName(target).constData(), &old) == 0 && ::fstat(file->handle(), &fresh) == 0
-            && (old.st_mode & 07777) != (fresh.st_mode & 07777))
-            ::fchmod(file->handle(), old.st_mode & 07777);
+        if (::lstat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode)
+            && ::fstat(file->handle(), &fresh) == 0 && (old.st_mode & 0777) != (fresh.st_mode & 07777))
+            ::fchmod(file->handle(), old.st_mode & 0777);
 #endif
         return keepOpen || close();
     }

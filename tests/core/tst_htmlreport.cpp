@@ -122,6 +122,7 @@ private slots:
     void mainPageCannotBeRenamed();
     void pagesThatCannotBeWrittenWhole();
     void readerSeesOnlyWholeMainPages();
+    void pagesKeepTheirPermissions_data();
     void pagesKeepTheirPermissions();
 
 private:
@@ -632,28 +633,64 @@ void tst_htmlreport::readerSeesOnlyWholeMainPages()
     QCOMPARE(torn, 0);
 }
 
+void tst_htmlreport::pagesKeepTheirPermissions_data()
+{
+    // What stands at page 1's name before the report: a regular file of mode "mode", or a
+    // symbolic link to one ("linked"). "kept" is page 1's mode afterwards, -1 for the mode of any
+    // new file.
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("page 0604") << false << 0604 << 0604;
+    QTest::newRow("set-user-ID and set-group-ID file 6777") << false << 06777 << 0777;
+    QTest::newRow("set-user-ID file 4755") << false << 04755 << 0755;
+    QTest::newRow("sticky file 1640") << false << 01640 << 0640;
+    QTest::newRow("link to a set-user-ID file 4755") << true << 04755 << -1;
+    QTest::newRow("link to a file 0604") << true << 0604 << -1;
+}
+
 void tst_htmlreport::pagesKeepTheirPermissions()
 {
 #ifndef Q_OS_UNIX
     QSKIP("POSIX file modes");
 #else
     // A new page gets the mode of any new file; a page that replaces another keeps the old
-    // page's mode, as a page rewritten in place would.
+    // page's permission bits, as a page rewritten in place would, but never a set-user-ID,
+    // set-group-ID or sticky bit, and never the mode of a link's target.
+    QFETCH(bool, linked);
+    QFETCH(int, mode);
+    QFETCH(int, kept);
     QVERIFY(writeFileBytes(dir.filePath("fresh"), "x"));
     struct stat fresh;
     QCOMPARE(::stat(QFile::encodeName(dir.filePath("fresh")).constData(), &fresh), 0);
     QVERIFY(QFile::remove(dir.filePath("fresh")));
-    QVERIFY(writeFileBytes(dir.filePath("rep1.htm"), "old page"));
-    QCOMPARE(::chmod(QFile::encodeName(dir.filePath("rep1.htm")).constData(), 0604), 0);
+    const QString old = linked ? dir.filePath("program") : dir.filePath("rep1.htm");
+    QVERIFY(writeFileBytes(old, "old page"));
+    QCOMPARE(::chmod(QFile::encodeName(old).constData(), mode_t(mode)), 0);
+    if (linked)
+        QVERIFY(QFile::link(old, dir.filePath("rep1.htm")));
     QVERIFY(writeReport(smallFixture(), false, QString(), options));
-    const auto mode = [&](const char *name) {
-        struct stat st;
-        return ::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) == 0 ? int(st.st_mode & 07777)
-                                                                                   : -1;
+    const auto status = [&](const char *name, struct stat &st) {
+        return ::lstat(QFile::encodeName(dir.filePath(name)).constData(), &st) == 0;
     };
-    QCOMPARE(mode("rep1.htm"), 0604);
-    QCOMPARE(mode("rep.htm"), int(fresh.st_mode & 07777));
-    QCOMPARE(mode("rep0.htm"), int(fresh.st_mode & 07777));
+    // In octal, as modes are read; "none" for a name that stands for nothing.
+    const auto octal = [](int bits) { return QString::number(bits, 8); };
+    const auto modeOf = [&](const char *name) {
+        struct stat st;
+        return status(name, st) ? octal(int(st.st_mode & 07777)) : QStringLiteral("none");
+    };
+    struct stat page;
+    QVERIFY(status("rep1.htm", page));
+    QVERIFY(S_ISREG(page.st_mode));
+    QCOMPARE(modeOf("rep1.htm"), octal(kept < 0 ? int(fresh.st_mode & 07777) : kept));
+    QVERIFY(readFileBytes(dir.filePath("rep1.htm")) != "old page");
+    if (linked) {
+        // The link was replaced, not written through.
+        QCOMPARE(modeOf("program"), octal(mode));
+        QCOMPARE(readFileBytes(old), QByteArray("old page"));
+    }
+    QCOMPARE(modeOf("rep.htm"), octal(int(fresh.st_mode & 07777)));
+    QCOMPARE(modeOf("rep0.htm"), octal(int(fresh.st_mode & 07777)));
 #endif
 }
 

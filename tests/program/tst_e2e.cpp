@@ -389,8 +389,13 @@ private slots:
             const QByteArray ini = readFileBytes(dir.ini());
             return ini.contains("c_green=") && ini.contains("winwidth=");
         };
-        QTRY_VERIFY_WITH_TIMEOUT(saved(), 3000);
-        QVERIFY2(asked.elapsed() < 3000, qPrintable(QString::number(asked.elapsed())));
+        // Waited for past the close's 10 s wait for the refresh, so that settings written only
+        // after it fail the bound below and not this wait.
+        QTRY_VERIFY_WITH_TIMEOUT(saved(), 15000);
+        const qint64 savedAfter = asked.elapsed();
+        QVERIFY2(
+            savedAfter < 3000,
+            qPrintable(QStringLiteral("the settings were written %1 ms after the request").arg(savedAfter)));
         QCOMPARE(proc.state(), QProcess::Running); // the close waits for the refresh
         QVERIFY(!readFileBytes(log).contains("Perimonitor closed#"));
 
@@ -401,8 +406,14 @@ private slots:
         }
         QElapsedTimer again;
         again.start();
-        QVERIFY2(proc.waitForFinished(2000), "a second request did not end the program at once");
-        QVERIFY2(again.elapsed() < 2000, qPrintable(QString::number(again.elapsed())));
+        // As long: a program that ends only after the close's waits fails the bound below, not
+        // this wait.
+        const bool ended = proc.waitForFinished(15000);
+        const qint64 endedAfter = again.elapsed();
+        QVERIFY2(ended, "a second request did not end the program");
+        QVERIFY2(endedAfter < 2000,
+                 qPrintable(QStringLiteral("a second request ended the program after %1 ms, not at once")
+                                .arg(endedAfter)));
         QCOMPARE(proc.exitStatus(), QProcess::CrashExit);
         QSettings ini(dir.ini(), QSettings::IniFormat);
         QCOMPARE(ini.value("global/autoupd").toInt(), 7);
