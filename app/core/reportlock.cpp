@@ -1,19 +1,21 @@
 #include "reportlock.h"
 
+#include "reportlock_p.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 
-ReportLock::Try ReportLock::failedOpen(Standing standing, bool cannotMake, bool refused)
+LockTry failedLockOpen(LockStanding standing, bool cannotMake, bool refused)
 {
     switch (standing) {
-    case Standing::NotAFile:
-        return CannotOpen;
-    case Standing::Nothing:
-        return cannotMake ? CannotMake : Passing;
-    case Standing::File:
+    case LockStanding::NotAFile:
+        return LockTry::CannotOpen;
+    case LockStanding::Nothing:
+        return cannotMake ? LockTry::CannotMake : LockTry::Passing;
+    case LockStanding::File:
         break;
     }
-    return refused ? CannotOpen : Passing;
+    return refused ? LockTry::CannotOpen : LockTry::Passing;
 }
 
 ReportLock::Taken ReportLock::take(const QString &path, int waitMs, const std::function<bool()> &cancelled)
@@ -23,23 +25,23 @@ ReportLock::Taken ReportLock::take(const QString &path, int waitMs, const std::f
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        const Try got = tryTake();
+        const LockTry got = tryTake();
         switch (got) {
-        case Got:
+        case LockTry::Got:
             locked = true;
             return Held;
-        case NoLocks:
-        case CannotMake:
+        case LockTry::NoLocks:
+        case LockTry::CannotMake:
             closeFile();
             return Unavailable;
-        case CannotOpen:
+        case LockTry::CannotOpen:
             closeFile();
             return Failed;
-        case HeldByAnother:
-        case Passing:
+        case LockTry::HeldByAnother:
+        case LockTry::Passing:
             break;
         }
-        if (got == Passing)
+        if (got == LockTry::Passing)
             closeFile(); // opened again at the next try
         if (cancelled()) {
             closeFile();
@@ -47,7 +49,7 @@ ReportLock::Taken ReportLock::take(const QString &path, int waitMs, const std::f
         }
         if (waited.elapsed() >= waitMs) {
             closeFile();
-            return got == Passing ? Failed : Busy;
+            return got == LockTry::Passing ? Failed : Busy;
         }
         QThread::msleep(20);
     }

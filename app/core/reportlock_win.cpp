@@ -2,6 +2,8 @@
 // reparse point at its place.
 #include "reportlock.h"
 
+#include "reportlock_p.h"
+
 #include "winapi.h"
 
 namespace {
@@ -33,7 +35,7 @@ bool cannotMakeError(DWORD error)
 
 } // namespace
 
-ReportLock::Try ReportLock::tryTake()
+LockTry ReportLock::tryTake()
 {
     if (handle == -1) {
         const auto name = reinterpret_cast<const wchar_t *>(path.utf16());
@@ -53,15 +55,15 @@ ReportLock::Try ReportLock::tryTake()
             // read but that refuses this user access stays so: it is refused at once.
             const DWORD attributes = GetFileAttributesW(name);
             const DWORD unread = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
-            Standing stands = Standing::File;
+            LockStanding stands = LockStanding::File;
             if (unread == ERROR_FILE_NOT_FOUND || unread == ERROR_PATH_NOT_FOUND)
-                stands = Standing::Nothing;
+                stands = LockStanding::Nothing;
             else if (unread == ERROR_SUCCESS
                      && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-                stands = Standing::NotAFile;
+                stands = LockStanding::NotAFile;
             const bool refused = cause == ERROR_CANT_ACCESS_FILE
                                  || (cause == ERROR_ACCESS_DENIED && unread == ERROR_SUCCESS);
-            return failedOpen(stands, cannotMakeError(cause), refused);
+            return failedLockOpen(stands, cannotMakeError(cause), refused);
         }
         handle = reinterpret_cast<qintptr>(file);
         BY_HANDLE_FILE_INFORMATION info;
@@ -69,17 +71,18 @@ ReportLock::Try ReportLock::tryTake()
             || (GetFileInformationByHandle(file, &info)
                 && (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))) {
             error = QString();
-            return CannotOpen;
+            return LockTry::CannotOpen;
         }
     }
     OVERLAPPED at = {};
     if (LockFileEx(fileHandle(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
-        return Got;
+        return LockTry::Got;
     const DWORD cause = GetLastError();
     if (cause == ERROR_LOCK_VIOLATION || cause == ERROR_IO_PENDING)
-        return HeldByAnother;
+        return LockTry::HeldByAnother;
     error = qt_error_string(int(cause));
-    return cause == ERROR_NOT_SUPPORTED || cause == ERROR_INVALID_FUNCTION ? NoLocks : Passing;
+    return cause == ERROR_NOT_SUPPORTED || cause == ERROR_INVALID_FUNCTION ? LockTry::NoLocks
+                                                                           : LockTry::Passing;
 }
 
 void ReportLock::closeFile()
