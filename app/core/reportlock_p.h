@@ -25,3 +25,29 @@ enum class LockStanding {
 // read-only or full file system, too long a name) lets the report go on without the lock; a file
 // that refuses this user is refused; any other error may go by.
 LockTry failedLockOpen(LockStanding standing, bool cannotMake, bool refused);
+
+// The codes of the Windows API that its reading of a failed open meets, named as there
+// (ERROR_FILE_NOT_FOUND is errorFileNotFound); reportlock_win.cpp checks each against the API's.
+namespace WindowsCode {
+constexpr quint32 errorSuccess = 0;
+constexpr quint32 errorFileNotFound = 2;
+constexpr quint32 errorPathNotFound = 3;
+constexpr quint32 errorAccessDenied = 5;
+constexpr quint32 errorWriteProtect = 19;
+constexpr quint32 errorSharingViolation = 32;
+constexpr quint32 errorHandleDiskFull = 39;
+constexpr quint32 errorDiskFull = 112;
+constexpr quint32 errorInvalidName = 123;
+constexpr quint32 errorBadPathname = 161;
+constexpr quint32 errorFilenameExcedRange = 206;
+constexpr quint32 errorDirectory = 267;
+constexpr quint32 errorCantAccessFile = 1920;
+constexpr quint32 fileAttributeDirectory = 0x10;
+constexpr quint32 fileAttributeReparsePoint = 0x400;
+constexpr quint32 invalidFileAttributes = 0xFFFFFFFF;
+} // namespace WindowsCode
+
+// Windows' reading of an open of the lock file that failed with openError, by what the read of
+// the attributes at the place gave next: attributes, and attributesError (errorSuccess when they
+// read).
+LockTry failedLockOpenOnWindows(quint32 openError, quint32 attributes, quint32 attributesError);
