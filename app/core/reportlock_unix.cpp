@@ -2,6 +2,8 @@
 // symbolic link at its place and without blocking.
 #include "reportlock.h"
 
+#include "reportlock_p.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -30,7 +32,7 @@ bool cannotMakeError(int error)
 
 } // namespace
 
-ReportLock::Try ReportLock::tryTake()
+LockTry ReportLock::tryTake()
 {
     const QByteArray name = QFile::encodeName(path);
     if (handle < 0) {
@@ -43,25 +45,25 @@ ReportLock::Try ReportLock::tryTake()
             const int cause = errno;
             error = qt_error_string(cause);
             struct stat standing;
-            const Standing stands = ::lstat(name.constData(), &standing) != 0 ? Standing::Nothing
-                                    : S_ISREG(standing.st_mode)               ? Standing::File
-                                                                              : Standing::NotAFile;
-            return failedOpen(stands, cannotMakeError(cause), cause == EACCES || cause == EPERM);
+            const LockStanding stands = ::lstat(name.constData(), &standing) != 0 ? LockStanding::Nothing
+                                        : S_ISREG(standing.st_mode)               ? LockStanding::File
+                                                                                  : LockStanding::NotAFile;
+            return failedLockOpen(stands, cannotMakeError(cause), cause == EACCES || cause == EPERM);
         }
         handle = fd;
         struct stat opened;
         if (::fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode)) {
             error = QString();
-            return CannotOpen;
+            return LockTry::CannotOpen;
         }
     }
     if (::flock(int(handle), LOCK_EX | LOCK_NB) == 0)
-        return Got;
+        return LockTry::Got;
     const int cause = errno;
     if (cause == EWOULDBLOCK)
-        return HeldByAnother;
+        return LockTry::HeldByAnother;
     error = qt_error_string(cause);
-    return noLocksError(cause) ? NoLocks : Passing;
+    return noLocksError(cause) ? LockTry::NoLocks : LockTry::Passing;
 }
 
 void ReportLock::closeFile()

@@ -2,6 +2,8 @@
 // reparse point at its place.
 #include "reportlock.h"
 
+#include "reportlock_p.h"
+
 #include "winapi.h"
 
 namespace {
@@ -11,29 +13,28 @@ HANDLE fileHandle(qintptr handle)
     return reinterpret_cast<HANDLE>(handle);
 }
 
-// The lock file cannot be made where none stands.
-bool cannotMakeError(DWORD error)
-{
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_DIRECTORY:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
-ReportLock::Try ReportLock::tryTake()
+// The reading of a failed open (reportlock.cpp) is built on every system, with codes of its own:
+// they are the API's.
+static_assert(WindowsCode::errorSuccess == DWORD(ERROR_SUCCESS), "");
+static_assert(WindowsCode::errorFileNotFound == DWORD(ERROR_FILE_NOT_FOUND), "");
+static_assert(WindowsCode::errorPathNotFound == DWORD(ERROR_PATH_NOT_FOUND), "");
+static_assert(WindowsCode::errorAccessDenied == DWORD(ERROR_ACCESS_DENIED), "");
+static_assert(WindowsCode::errorWriteProtect == DWORD(ERROR_WRITE_PROTECT), "");
+static_assert(WindowsCode::errorSharingViolation == DWORD(ERROR_SHARING_VIOLATION), "");
+static_assert(WindowsCode::errorHandleDiskFull == DWORD(ERROR_HANDLE_DISK_FULL), "");
+static_assert(WindowsCode::errorDiskFull == DWORD(ERROR_DISK_FULL), "");
+static_assert(WindowsCode::errorInvalidName == DWORD(ERROR_INVALID_NAME), "");
+static_assert(WindowsCode::errorBadPathname == DWORD(ERROR_BAD_PATHNAME), "");
+static_assert(WindowsCode::errorFilenameExcedRange == DWORD(ERROR_FILENAME_EXCED_RANGE), "");
+static_assert(WindowsCode::errorDirectory == DWORD(ERROR_DIRECTORY), "");
+static_assert(WindowsCode::errorCantAccessFile == DWORD(ERROR_CANT_ACCESS_FILE), "");
+static_assert(WindowsCode::fileAttributeDirectory == DWORD(FILE_ATTRIBUTE_DIRECTORY), "");
+static_assert(WindowsCode::fileAttributeReparsePoint == DWORD(FILE_ATTRIBUTE_REPARSE_POINT), "");
+static_assert(WindowsCode::invalidFileAttributes == DWORD(INVALID_FILE_ATTRIBUTES), "");
+
+LockTry ReportLock::tryTake()
 {
     if (handle == -1) {
         const auto name = reinterpret_cast<const wchar_t *>(path.utf16());
@@ -47,21 +48,9 @@ ReportLock::Try ReportLock::tryTake()
         if (file == INVALID_HANDLE_VALUE) {
             const DWORD cause = GetLastError();
             error = qt_error_string(int(cause));
-            // A file pending deletion, or one a scanner holds, is refused with "access denied" or a
-            // sharing violation, its attributes too (a file pending deletion opens for nothing),
-            // and goes by: only "not found" means that nothing stands. A file whose attributes
-            // read but that refuses this user access stays so: it is refused at once.
             const DWORD attributes = GetFileAttributesW(name);
             const DWORD unread = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
-            Standing stands = Standing::File;
-            if (unread == ERROR_FILE_NOT_FOUND || unread == ERROR_PATH_NOT_FOUND)
-                stands = Standing::Nothing;
-            else if (unread == ERROR_SUCCESS
-                     && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-                stands = Standing::NotAFile;
-            const bool refused = cause == ERROR_CANT_ACCESS_FILE
-                                 || (cause == ERROR_ACCESS_DENIED && unread == ERROR_SUCCESS);
-            return failedOpen(stands, cannotMakeError(cause), refused);
+            return failedLockOpenOnWindows(cause, attributes, unread);
         }
         handle = reinterpret_cast<qintptr>(file);
         BY_HANDLE_FILE_INFORMATION info;
@@ -69,17 +58,18 @@ ReportLock::Try ReportLock::tryTake()
             || (GetFileInformationByHandle(file, &info)
                 && (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))) {
             error = QString();
-            return CannotOpen;
+            return LockTry::CannotOpen;
         }
     }
     OVERLAPPED at = {};
     if (LockFileEx(fileHandle(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
-        return Got;
+        return LockTry::Got;
     const DWORD cause = GetLastError();
     if (cause == ERROR_LOCK_VIOLATION || cause == ERROR_IO_PENDING)
-        return HeldByAnother;
+        return LockTry::HeldByAnother;
     error = qt_error_string(int(cause));
-    return cause == ERROR_NOT_SUPPORTED || cause == ERROR_INVALID_FUNCTION ? NoLocks : Passing;
+    return cause == ERROR_NOT_SUPPORTED || cause == ERROR_INVALID_FUNCTION ? LockTry::NoLocks
+                                                                           : LockTry::Passing;
 }
 
 void ReportLock::closeFile()

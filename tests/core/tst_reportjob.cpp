@@ -9,6 +9,7 @@
 #include "reportfixture.h"
 #include "reportjob_p.h"
 #include "reportlock.h"
+#include "reportlock_p.h"
 #include "reportsweep.h"
 #include "viewfixture.h"
 
@@ -58,6 +59,8 @@ extern "C" int flock(int fd, int operation) noexcept
 }
 #endif
 
+Q_DECLARE_METATYPE(LockTry)
+
 namespace {
 
 // What a report does, in order: "write PLACE" and "rename PLACE", PLACE a file name.
@@ -97,6 +100,26 @@ bool startSlowWriter(QProcess &child, const QString &folder)
     child.start(QCoreApplication::applicationFilePath(), {"--write-slowly", folder});
     return child.waitForStarted() && child.waitForReadyRead(20000)
            && child.readLine().trimmed() == QByteArray("writing");
+}
+
+// A try's name, for the message of a comparison that fails.
+QByteArray tryName(LockTry got)
+{
+    switch (got) {
+    case LockTry::Got:
+        return "Got";
+    case LockTry::HeldByAnother:
+        return "HeldByAnother";
+    case LockTry::Passing:
+        return "Passing";
+    case LockTry::NoLocks:
+        return "NoLocks";
+    case LockTry::CannotMake:
+        return "CannotMake";
+    case LockTry::CannotOpen:
+        return "CannotOpen";
+    }
+    return QByteArray::number(int(got));
 }
 
 #ifdef Q_OS_UNIX
@@ -176,6 +199,8 @@ private slots:
     void passingErrorOfTheLock();
     void fifoWithoutTheRightToWrite();
     void writtenWithoutLocks();
+    void failedOpenOnWindows_data();
+    void failedOpenOnWindows();
     void channelPagesNotWrittenAreSaid();
     void channelPageRenameRetried();
 };
@@ -1163,6 +1188,58 @@ void tst_reportjob::writtenWithoutLocks()
     QCOMPARE(readPage(options.htmlFile).count("<a href"), 3);
     QVERIFY(temporaryFiles(folder).isEmpty());
 #endif
+}
+
+void tst_reportjob::failedOpenOnWindows_data()
+{
+    using namespace WindowsCode;
+    QTest::addColumn<quint32>("openError");
+    QTest::addColumn<quint32>("attributes");
+    QTest::addColumn<quint32>("attributesError");
+    QTest::addColumn<LockTry>("taken");
+    const quint32 archive = 0x20; // a plain file's attributes
+    const quint32 unread = invalidFileAttributes;
+    QTest::newRow("a file that refuses this user")
+        << errorAccessDenied << archive << errorSuccess << LockTry::CannotOpen;
+    QTest::newRow("a file pending deletion")
+        << errorAccessDenied << unread << errorAccessDenied << LockTry::Passing;
+    QTest::newRow("a file a scanner holds")
+        << errorSharingViolation << unread << errorSharingViolation << LockTry::Passing;
+    QTest::newRow("a file a scanner holds, its attributes read")
+        << errorSharingViolation << archive << errorSuccess << LockTry::Passing;
+    QTest::newRow("no file and no right to make one")
+        << errorAccessDenied << unread << errorFileNotFound << LockTry::CannotMake;
+    QTest::newRow("no file") << errorFileNotFound << unread << errorFileNotFound << LockTry::CannotMake;
+    QTest::newRow("no folder") << errorPathNotFound << unread << errorPathNotFound << LockTry::CannotMake;
+    QTest::newRow("no file and a full disk")
+        << errorDiskFull << unread << errorFileNotFound << LockTry::CannotMake;
+    QTest::newRow("no file and an error that goes by")
+        << errorSharingViolation << unread << errorFileNotFound << LockTry::Passing;
+    QTest::newRow("a folder") << errorAccessDenied << fileAttributeDirectory << errorSuccess
+                              << LockTry::CannotOpen;
+    QTest::newRow("a folder a scanner holds")
+        << errorSharingViolation << fileAttributeDirectory << errorSuccess << LockTry::CannotOpen;
+    QTest::newRow("a reparse point") << errorSharingViolation << (fileAttributeReparsePoint | archive)
+                                     << errorSuccess << LockTry::CannotOpen;
+    QTest::newRow("a file the system cannot reach")
+        << errorCantAccessFile << archive << errorSuccess << LockTry::CannotOpen;
+    QTest::newRow("a file the system cannot reach, its attributes refused")
+        << errorCantAccessFile << unread << errorAccessDenied << LockTry::CannotOpen;
+}
+
+void tst_reportjob::failedOpenOnWindows()
+{
+    // Windows' reading of a failed open of the lock file, from the open's error and the read of
+    // the attributes at the place. A file whose attributes read but that refuses this user is
+    // refused at once; a file pending deletion or one a scanner holds refuses its attributes too
+    // and is tried again; only "not found" means that nothing stands, and then only an error
+    // that says no file can be made lets the report go on without the lock; a folder or a
+    // reparse point is never the lock file.
+    QFETCH(quint32, openError);
+    QFETCH(quint32, attributes);
+    QFETCH(quint32, attributesError);
+    QFETCH(LockTry, taken);
+    QCOMPARE(tryName(failedLockOpenOnWindows(openError, attributes, attributesError)), tryName(taken));
 }
 
 void tst_reportjob::channelPagesNotWrittenAreSaid()
