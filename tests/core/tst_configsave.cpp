@@ -428,9 +428,11 @@ private slots:
             for (const QString &name : entries(dir.path())) {
                 if (name == "Perimonitor.ini")
                     continue;
-                if (name == "Perimonitor.ini.lock" || name == "Perimonitor.ini.lock.rmlock") {
-                    // A lock whose holder cannot be read (killed before it wrote its id) holds
-                    // every save for the lock class's 30 s: let them pass.
+                static const QRegularExpression lockNames("^Perimonitor\\.ini\\.lock(\\.rmlock)*$");
+                if (lockNames.match(name).hasMatch()) {
+                    // The lock and the helper locks of a stale lock's removal. One whose holder
+                    // cannot be read (killed before it wrote its id) holds every save for the lock
+                    // class's 30 s: let them pass.
                     const QByteArray path = QFile::encodeName(dir.filePath(name));
                     const timeval before[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
                     QCOMPARE(::utimes(path.constData(), before), 0);
