@@ -141,7 +141,8 @@ QString roomCause(const QString &path, const ConfigValues &values)
     }
     if (!room.flush())
         return room.errorString();
-    return QString();
+    room.close(); // a file system that reserves room only as the file closes says so here
+    return room.error() == QFileDevice::NoError ? QString() : room.errorString();
 }
 
 } // namespace
