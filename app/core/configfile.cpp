@@ -91,8 +91,8 @@ QString kindOf(mode_t mode)
 }
 #endif
 
-// Opens path for reading without waiting for anything: a FIFO or a device put in the file's
-// place since it was looked at is refused, not opened. Returns the cause when it is not opened.
+} // namespace
+
 QString openRegularFile(QFile &file, const QString &path)
 {
 #ifndef Q_OS_WIN
@@ -116,8 +116,6 @@ QString openRegularFile(QFile &file, const QString &path)
 #endif
     return QString();
 }
-
-} // namespace
 
 ConfigFileCheck checkConfigFile(const QString &path)
 {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QFile;
 class QTextCodec;
 
 enum class ConfigFileState {
@@ -26,6 +27,10 @@ struct ConfigFileCheck
 
 // Follows links; opens nothing that could block (a FIFO waits for a writer).
 ConfigFileCheck checkConfigFile(const QString &path);
+
+// Opens path for reading without waiting for anything: a FIFO or a device put in the file's
+// place since it was looked at is refused, not opened. Returns the cause when it is not opened.
+QString openRegularFile(QFile &file, const QString &path);
 
 // What stands at path when it is not a regular file, looked at without following a link and
 // without opening it, as the cause to say; empty for a regular file or nothing.

@@ -1,20 +1,31 @@
 #include "configsave.h"
+#include "configsave_p.h"
 
 #include "appglobals.h"
+#include "configkeep.h"
+#include "fileidentity.h"
+#include "reportfiles.h"
+#include "filereplace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QSysInfo>
 #include <QTemporaryFile>
 #include <QTextCodec>
 
+#include <algorithm>
+
 #ifndef Q_OS_WIN
 #include <cerrno>
 #include <csignal>
 #endif
+
+std::function<void(ConfigSaveStep step, const QString &written)> configSaveHook;
 
 namespace {
 
@@ -44,8 +55,17 @@ QString heldLockCause(const QLockFile &lock, const QString &lockPath)
     const QString waited = QString::number(configLockWaitMs / 1000) + QStringLiteral(" с");
     qint64 pid = 0;
     QString host, application;
-    if (!lock.getLockInfo(&pid, &host, &application))
-        return lockName(lockPath) + QStringLiteral(" не получена за ") + waited;
+    if (!lock.getLockInfo(&pid, &host, &application)) {
+        // A holder killed between making the lock and writing its id into it leaves it empty; the
+        // lock class takes such a lock as stale only once it has stood for its stale time.
+        const QFileInfo standing(lockPath);
+        const bool empty = standing.exists() && standing.size() == 0;
+        return lockName(lockPath) + QStringLiteral(" не получена за ") + waited
+               + (empty ? QStringLiteral(": в ней не назван владелец; она считается устаревшей через ")
+                              + QString::number(lock.staleLockTime() / 1000)
+                              + QStringLiteral(" с после своего времени")
+                        : QString());
+    }
     const bool here = host.isEmpty() || host == QSysInfo::machineHostName();
 #ifndef Q_OS_WIN
     // Left by a process that has ended, and not removable (a folder the user may not write).
@@ -89,60 +109,201 @@ QString refusalOf(const QString &path, ConfigFileState atStart, const ConfigFile
     return QString();
 }
 
-QString textOf(const QVariant &value)
+// Whether windows-1251 holds text as it is: a lone surrogate passes the codec's own check but
+// does not come back.
+bool heldByFileCodec(const QString &text)
 {
-    return value.type() == QVariant::StringList ? value.toStringList().join(QLatin1Char(','))
-                                                : value.toString();
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            return false;
+    }
+    return fileCodec->canEncode(text);
 }
 
-// The first key whose value windows-1251 cannot hold: among values and, for UTF-8 text, among
-// what the file holds under every key that values do not write.
-QString unencodableKey(QSettings &settings, const ConfigValues &values, bool utf8)
+// Whether a value is written in the file's codec: texts are, while the settings class writes
+// every other type (a byte array, a rectangle) as escaped ASCII.
+bool heldAsWritten(const QVariant &value)
+{
+    if (value.type() == QVariant::StringList) {
+        const QStringList texts = value.toStringList();
+        return std::all_of(texts.cbegin(), texts.cend(), heldByFileCodec);
+    }
+    return value.type() != QVariant::String || heldByFileCodec(value.toString());
+}
+
+// The first key of the new file whose value windows-1251 cannot hold: among values, then among
+// what the file holds under every other key, whatever the file's kind (the settings class's
+// escapes put any character into a windows-1251 file).
+QString unencodableKey(QSettings &settings, const ConfigValues &values)
 {
     QSet<QString> written;
     for (const auto &value : values) {
         written.insert(value.first);
-        if (!fileCodec->canEncode(textOf(value.second)))
+        if (!heldAsWritten(value.second))
             return value.first;
     }
-    if (utf8) {
-        for (const QString &key : settings.allKeys()) {
-            if (!written.contains(key) && !fileCodec->canEncode(textOf(settings.value(key))))
-                return key;
-        }
+    for (const QString &key : settings.allKeys()) {
+        if (!written.contains(key) && !heldAsWritten(settings.value(key)))
+            return key;
     }
     return QString();
 }
 
-// The settings class does not see a write that fails in the last flush of its new file (a full
-// disk, a quota, a file size limit): it puts the short file in the ini's place and says that it
-// was written. So room for the new file is shown first, by writing as many bytes as it can take
-// into a file of no name beside the ini, which nothing sees and a killed program leaves behind
-// only where the file system has no such files. The bound: a key's character takes at most six
-// bytes ("%U0416"), a value's at most four ("\x1f"), and a line no more than the file's own.
-QString roomCause(const QString &path, const ConfigValues &values)
+// The file that a save writes: through links, their last target, as the settings class finds it.
+QString writtenFile(const QString &path)
 {
-    const QFileInfo info(path);
-    qint64 bytes = 4096 + 6 * info.size();
-    for (const auto &value : values)
-        bytes += 6 * value.first.size() + 4 * textOf(value.second).size() + 4;
-    // Beside the file that is written: through a link, its target.
-    const QString target = info.canonicalFilePath();
-    QTemporaryFile room((target.isEmpty() ? path : target) + QStringLiteral(".XXXXXX"));
-    if (!room.open())
-        return room.errorString();
-    const QByteArray zeros(64 * 1024, '\0');
-    for (qint64 left = bytes; left > 0;) {
-        // A write cut short is followed by one that gives the cause.
-        const qint64 written = room.write(zeros.constData(), qMin<qint64>(left, zeros.size()));
-        if (written <= 0)
-            return room.errorString();
-        left -= written;
+    QFileInfo file(path);
+    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth)
+        file.setFile(file.symLinkTarget());
+    return file.isSymLink() ? path : file.filePath();
+}
+
+// A file's lines as they stand on disk, read apart from the settings class (which hands back
+// what it read of a path before without reading it again).
+struct FileLines
+{
+    bool read = false;  // a regular file that could be read
+    bool ended = false; // empty, or its last line is ended
+    int keys = 0;       // lines that hold a key
+    qint64 size = 0;
+    FileIdentity identity;
+};
+
+FileLines linesOf(const QString &path)
+{
+    FileLines lines;
+    QFile file;
+    if (!openRegularFile(file, path).isEmpty())
+        return lines;
+    lines.identity = openFileIdentity(file.handle());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return lines;
+    lines.read = true;
+    lines.size = bytes.size();
+    lines.ended = bytes.isEmpty() || bytes.endsWith('\n');
+    // The settings class writes a key as "key=value" on a line of its own, with a group's
+    // "[name]" before its keys; a hand-written file may hold comments and other lines too.
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.contains('=') && !line.startsWith('[') && !line.startsWith(';'))
+            ++lines.keys;
     }
-    if (!room.flush())
-        return room.errorString();
-    room.close(); // a file system that reserves room only as the file closes says so here
-    return room.error() == QFileDevice::NoError ? QString() : room.errorString();
+    return lines;
+}
+
+// Whether a file holds a save's whole new file, of at least keys keys. A new file cut short by
+// a full disk or a file size limit lacks its last line's end or whole lines.
+bool wholeFile(const FileLines &lines, int keys)
+{
+    return lines.read && lines.ended && lines.keys >= keys;
+}
+
+// The second name under which a save keeps the old file until the new one is shown whole: the
+// file's name, this machine and the process, "<file>.<machine>-<pid>.kept", in its folder.
+QString keptName(const QString &written, qint64 pid)
+{
+    return written + QLatin1Char('.') + ReportFiles::thisMachine() + QLatin1Char('-') + QString::number(pid)
+           + QStringLiteral(".kept");
+}
+
+// Keeps the file written under a second name: a hard link, which needs no room for the data,
+// or where the file system has no such links a copy, every write checked.
+QString keepOldFile(const QString &written, const QString &kept)
+{
+    const QString linkCause = linkSecondName(written, kept);
+    if (linkCause.isEmpty())
+        return QString();
+    QFile old;
+    const QString cause = openRegularFile(old, written);
+    if (!cause.isEmpty())
+        return cause;
+    const QByteArray bytes = old.readAll();
+    if (old.error() != QFileDevice::NoError)
+        return old.errorString();
+    QFile copy(kept);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return copy.errorString();
+    // It may hold an older plain password: for the user alone, as the settings class's new file.
+    copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (copy.write(bytes) != bytes.size() || !copy.flush()) {
+        const QString failed = copy.errorString();
+        copy.close();
+        copy.remove();
+        return failed;
+    }
+    copy.close();
+    if (copy.error() != QFileDevice::NoError) {
+        const QString failed = copy.errorString();
+        copy.remove();
+        return failed;
+    }
+    return QString();
+}
+
+// Puts the old file back in place of what stands at written, or drops its second name when it
+// already stands there (the settings class did not get to its rename).
+bool putBack(const QString &kept, const QString &written)
+{
+    if (regularFileAt(kept) == regularFileAt(written))
+        return QFile::remove(kept);
+    return replaceFile(kept, written);
+}
+
+// A save killed before it showed its new file whole leaves the old file under its second name.
+// Once that save's process has ended (or it is this one's, whose saves run one at a time), the
+// second name is dropped when the file that stands is whole, and the old file is put back when
+// the file is cut short. Only names of this machine are known: another's process cannot be
+// asked whether it still saves.
+void putRightKilledSaves(const QString &written)
+{
+    const QFileInfo info(written);
+    const QString prefix = info.fileName() + QLatin1Char('.') + ReportFiles::thisMachine() + QLatin1Char('-');
+    static const QRegularExpression pidPart(QStringLiteral("^([1-9][0-9]{0,17})\\.kept$"));
+    const QDir folder = info.dir();
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
+        if (!name.startsWith(prefix))
+            continue;
+        const QRegularExpressionMatch match = pidPart.match(name.mid(prefix.size()));
+        const qint64 pid = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+        if (pid == 0 || (pid != self && !processHasEnded(pid)))
+            continue;
+        const QString kept = folder.filePath(name);
+        if (!regularFileAt(kept).valid)
+            continue; // never a link or anything but a file this program made
+        const FileLines old = linesOf(kept);
+        if (!old.read)
+            continue;
+        if (!QFileInfo::exists(written)) {
+            QFile::remove(kept); // the file was removed since: the old one is not wanted
+            continue;
+        }
+        const FileLines now = linesOf(written);
+        if (!now.read)
+            continue; // another kind of file stands there now, which the save refuses
+        // A save never drops a key: a whole new file holds every key of the old one.
+        if (now.identity == old.identity || wholeFile(now, old.keys))
+            QFile::remove(kept);
+        else
+            replaceFile(kept, written);
+    }
+}
+
+// Why a file of bytes cannot be written beside written: the system's cause (a full disk, a
+// quota, a file size limit), shown by taking that room in a file of no name there; empty when
+// the room was had, or when no such file can be made (which the folder's own cause tells).
+QString roomCause(const QString &written, qint64 bytes)
+{
+    QTemporaryFile room(written + QStringLiteral(".XXXXXX"));
+    return room.open() ? takeRoom(room, bytes) : QString();
+}
+
+void reachStep(ConfigSaveStep step, const QString &written)
+{
+    if (configSaveHook)
+        configSaveHook(step, written);
 }
 
 } // namespace
@@ -194,32 +355,70 @@ QString ConfigSave::write(const ConfigValues &values)
     if (!lockFailure.isEmpty())
         return configNotWrittenText(d->path, lockFailure);
 
+    const QString written = writtenFile(d->path);
+    putRightKilledSaves(written);
     // Another copy may have written the file meanwhile, in another codec than it had.
     d->now = checkConfigFile(d->path);
     d->refusal = refusalOf(d->path, d->atStart, d->now);
     if (!d->refusal.isEmpty())
         return d->refusal;
+    reachStep(ConfigSaveStep::Looked, written);
     QSettings settings(d->path, QSettings::IniFormat);
     settings.setIniCodec(configReadCodec(d->now));
     if (settings.status() == QSettings::AccessError)
         return configNotWrittenText(d->path, configWriteFailureCause(d->path));
     settings.allKeys(); // parses every group now, in the file's own codec
-    const QString unfit = unencodableKey(settings, values, d->now.utf8);
+    const QString unfit = unencodableKey(settings, values);
     if (!unfit.isEmpty())
         return configSessionOnlyText(d->path, ConfigKeptReason::NotEncodable, unfit);
-    const QString noRoom = roomCause(d->path, values);
-    if (!noRoom.isEmpty())
-        return configNotWrittenText(d->path, noRoom);
 
+    // The settings class puts its new file in place even when its last write failed (a full
+    // disk, a quota, a file size limit): the old file is kept under a second name until the new
+    // one is read back whole. Nothing is set before, so that no early return leaves a value for
+    // the settings object to write as it ends.
+    const QString kept = keptName(written, QCoreApplication::applicationPid());
+    const bool hadFile = regularFileAt(written).valid;
+    const qint64 oldSize = hadFile ? QFileInfo(written).size() : 0;
+    if (hadFile) {
+        const QString notKept = keepOldFile(written, kept);
+        if (!notKept.isEmpty())
+            return configNotWrittenText(d->path, notKept);
+    }
     settings.setIniCodec(fileCodec);
     for (const auto &value : values)
         settings.setValue(value.first, value.second);
+    const int keys = settings.allKeys().size();
+    reachStep(ConfigSaveStep::Writing, written);
     // The settings class takes the same lock for its write and waits for it without end, also
     // on a lock of this very process: it is given back just before, so that the settings class
     // finds it free.
     lock.unlock();
     settings.sync();
-    if (settings.status() == QSettings::AccessError)
-        return configNotWrittenText(d->path, configWriteFailureCause(d->path));
-    return QString();
+    reachStep(ConfigSaveStep::Written, written);
+
+    const FileLines lines = linesOf(written);
+    const bool failed = settings.status() == QSettings::AccessError;
+    if (!failed && wholeFile(lines, keys)) {
+        if (hadFile)
+            QFile::remove(kept);
+        return QString();
+    }
+    // The new file needs at least the old file's length or what was written, and one write
+    // buffer more: a write that failed for want of room fails so again (the lock file's room is
+    // free by now).
+    QString cause = roomCause(written, qMax(lines.size, oldSize) + 16 * 1024);
+    if (cause.isEmpty())
+        cause = failed ? configWriteFailureCause(d->path) : QStringLiteral("новый файл записан не полностью");
+    // Not written whole: the old file goes back, in the lock's turn where it can be had, so that
+    // a whole file another copy has written since stays.
+    QLockFile again(lockPath);
+    takeLock(again, d->path, lockPath);
+    const FileLines now = linesOf(written);
+    if (hadFile && wholeFile(now, keys) && now.identity != regularFileAt(kept))
+        QFile::remove(kept);
+    else if (hadFile)
+        putBack(kept, written);
+    else if (now.identity == lines.identity && !wholeFile(now, keys))
+        QFile::remove(written); // there was none: the cut new file goes
+    return configNotWrittenText(d->path, cause);
 }

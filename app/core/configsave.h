@@ -3,7 +3,9 @@
 // itself, taking turns with the other copies of the program on its own lock beside the file,
 // "Perimonitor.ini.lock". The save bounds the wait for that lock (the settings class would wait
 // for ever), refuses a lock that could hold it for ever, and decides again what the file is once
-// its turn has come.
+// its turn has come. The settings class says nothing of a new file that its last write cut
+// short: the save keeps the old file under a second name until it has read the new one back
+// whole, and puts it back otherwise.
 
 #include "configfile.h"
 #include "settingskeys.h"
@@ -36,7 +38,8 @@ public:
     QString fileText(SettingKey key);
     // Writes values over the file as it then stands, keeping every other key. Returns the
     // warning to log when the file was not written (refused, its lock not had, a value that
-    // windows-1251 cannot hold, no room for it, a failed write); the file then stays as it was.
+    // windows-1251 cannot hold, the old file not kept, a new file that came out cut short, a
+    // failed write); the file then stays as it was.
     QString write(const ConfigValues &values);
 
 private:

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <random>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -15,6 +17,8 @@
 
 #include "appglobals.h"
 #include "configsave.h"
+#include "configsave_p.h"
+#include "reportfiles.h"
 #include "ordinaryuser.h"
 #include "programdir.h"
 
@@ -83,6 +87,58 @@ class TestConfigSave : public QObject
         if (waitpid(holder, &status, 0) != holder || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             return 0;
         return QFileInfo::exists(lock()) ? holder : 0;
+    }
+
+    // The second name under which a save of process pid keeps the old file.
+    QString keptName(qint64 pid, const QString &machine = ReportFiles::thisMachine()) const
+    {
+        return QStringLiteral("Perimonitor.ini.%1-%2.kept").arg(machine).arg(pid);
+    }
+    // The id of a process that has ended.
+    static pid_t endedProcess()
+    {
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(0);
+        waitpid(child, nullptr, 0);
+        return child;
+    }
+    // A save of values in a child process, with hook as the save's steps come; what it said,
+    // after "|" the file's bytes as they stand then, after another "|" the names beside it.
+    QByteArray saveInChild(const ConfigValues &values, const QString &folder, const QString &file,
+                           const std::function<void(ConfigSaveStep)> &hook,
+                           const std::function<void()> &before = {})
+    {
+        return runInChild(
+            [=] {
+                ::signal(SIGXFSZ, SIG_IGN);
+                if (before)
+                    before();
+                configSaveHook = [hook](ConfigSaveStep step, const QString &) { hook(step); };
+                ConfigSave save(file, ConfigFileState::Readable);
+                const QString warning = save.write(values);
+                configSaveHook = nullptr;
+                return warning.toUtf8() + '|' + readFileBytes(file).toBase64() + '|'
+                       + entries(folder).join(',').toUtf8();
+            },
+            20000);
+    }
+    // A file size limit from now on in this process; the hard limit stays, so that it can be
+    // lifted again.
+    static void limitFileSize(rlim_t bytes)
+    {
+        rlimit size{};
+        ::getrlimit(RLIMIT_FSIZE, &size);
+        size.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &size);
+    }
+    // A settings file of n keys in windows-1251.
+    static QByteArray keysFile(int n)
+    {
+        QString text = QStringLiteral("[database]\r\nuser=оператор\r\n[global]\r\nautoupd=7\r\n");
+        for (int i = 0; i < n; ++i)
+            text += QStringLiteral("key%1=значение %1\r\n").arg(i);
+        return cp1251()->fromUnicode(text);
     }
 
 private slots:
@@ -401,6 +457,8 @@ private slots:
 
         std::mt19937 random(20261217);
         int leftBeside = 0;
+        int keptLeft = 0;
+        QSet<QString> killed; // the second names the savers killed so far may have left
         for (int round = 0; round < 24; ++round) {
             int ready[2];
             QCOMPARE(pipe(ready), 0);
@@ -420,6 +478,7 @@ private slots:
             QThread::usleep(std::uniform_int_distribution<int>(0, 40000)(random));
             ::kill(saver, SIGKILL);
             waitpid(saver, nullptr, 0);
+            killed.insert(keptName(saver));
 
             const QByteArray now = readFileBytes(ini());
             QVERIFY2(now == one || now == two,
@@ -438,16 +497,25 @@ private slots:
                     QCOMPARE(::utimes(path.constData(), before), 0);
                     continue;
                 }
-                QVERIFY2(name.startsWith("Perimonitor.ini.") && name.size() == 22, qPrintable(name));
                 const QByteArray beside = readFileBytes(dir.filePath(name));
                 QVERIFY2(beside == one || beside == two, qPrintable(name));
+                if (killed.contains(name)) {
+                    // The old file's second name: the next save puts it right.
+                    ++keptLeft;
+                    continue;
+                }
+                QVERIFY2(name.startsWith("Perimonitor.ini.") && name.size() == 22, qPrintable(name));
                 QVERIFY(QFile::remove(dir.filePath(name)));
                 ++leftBeside;
             }
         }
-        qInfo("the new file left under its written name in %d of 24 kills", leftBeside);
+        qInfo("the new file left under its written name in %d of 24 kills, an old file's second name "
+              "seen %d times",
+              leftBeside, keptLeft);
         QCOMPARE(saveOf(1), QString());
         QCOMPARE(readFileBytes(ini()), one);
+        for (const QString &name : entries(dir.path()))
+            QVERIFY2(!name.endsWith(".kept"), qPrintable(name));
     }
 
     // What the file is, is decided again once the save's turn has come: another copy of the
@@ -460,9 +528,11 @@ private slots:
         QTest::addColumn<QByteArray>("after");
         const QString text = QStringLiteral(
             "[database]\r\nuser=оператор\r\n[global]\r\nhtmlfile=отчёт.htm\r\n");
+        QTextCodec *const utf16 = QTextCodec::codecForName("UTF-16LE");
         // clang-format off
         QTest::newRow("UTF-8, then saved by another copy") << text.toUtf8() << cp1251()->fromUnicode(text);
         QTest::newRow("windows-1251, then saved as UTF-8") << cp1251()->fromUnicode(text) << "\xEF\xBB\xBF" + text.toUtf8();
+        QTest::newRow("windows-1251, then saved as UTF-16") << cp1251()->fromUnicode(text) << "\xFF\xFE" + utf16->fromUnicode(text);
         // clang-format on
     }
     void fileChangedBeforeTheTurn()
@@ -474,12 +544,262 @@ private slots:
         QCOMPARE(save.fileText(SettingKey::User), QStringLiteral("оператор"));
         QThread::msleep(20); // another modification time
         QVERIFY(writeFileBytes(ini(), after));
+        if (after.startsWith("\xFF\xFE")) {
+            // Not text to keep: never written over.
+            QCOMPARE(save.write({{"global/autoupd", 9}}),
+                     configSessionOnlyText(ini(), ConfigKeptReason::NotText));
+            QCOMPARE(readFileBytes(ini()), after);
+            return;
+        }
         QCOMPARE(save.write({{"global/autoupd", 9}}), QString());
         const QByteArray bytes = readFileBytes(ini());
         QVERIFY2(bytes.contains("user=" + cp1251()->fromUnicode(QStringLiteral("оператор")) + "\n"),
                  bytes.constData());
         QVERIFY(bytes.contains("htmlfile=" + cp1251()->fromUnicode(QStringLiteral("отчёт.htm")) + "\n"));
         QVERIFY(bytes.contains("autoupd=9\n"));
+    }
+
+    // A new file that the settings class cut short (a disk that fills, a file size limit reached,
+    // while it writes: a check made before cannot see it) is never left in the old one's place:
+    // the save reads the new file back, puts the old file back and says why, with the system's
+    // cause where it still holds. The settings class alone put an empty or cut file in place and
+    // said it was written. Nothing is left beside the file.
+    void newFileCutShort_data()
+    {
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        // clang-format off
+        QTest::newRow("an ini of 1.5 KiB, a limit from the write on") << 60 << "limit" << "File too large";
+        QTest::newRow("an ini past the write buffer") << 900 << "limit" << "File too large";
+        QTest::newRow("the limit lifted before the read back") << 60 << "lifted" << "новый файл записан не полностью";
+        QTest::newRow("no file before") << 0 << "limit" << "File too large";
+        QTest::newRow("through a link, into its target") << 60 << "link" << "File too large";
+        QTest::newRow("a file system that fills during the write") << 200 << "full" << "No space left on device";
+        // clang-format on
+    }
+    void newFileCutShort()
+    {
+        QFETCH(int, keys);
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        QString folder = dir.path();
+        QString file = ini();
+        QString target = ini();
+        std::function<void()> before;
+        const QByteArray bytes = keys > 0 ? keysFile(keys) : QByteArray();
+        if (kind == "link") {
+            QVERIFY(QDir().mkdir(dir.filePath("elsewhere")));
+            target = dir.filePath("elsewhere/settings.ini");
+            QVERIFY(QFile::link(target, file));
+        } else if (kind == "full") {
+            if (geteuid() != 0)
+                QSKIP("a file system of its own needs root");
+            // A small file system of the child's own, gone with it.
+            folder = dir.filePath("fs");
+            QVERIFY(QDir().mkdir(folder));
+            file = target = folder + "/Perimonitor.ini";
+            before = [folder, file, bytes] {
+                if (::unshare(CLONE_NEWNS) != 0
+                    || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k") != 0)
+                    _exit(3);
+                if (!writeFileBytes(file, bytes))
+                    _exit(4);
+            };
+        }
+        if (kind != "full" && keys > 0)
+            QVERIFY(writeFileBytes(target, bytes));
+        const QString filler = folder + "/filler";
+        // With no file before, the new one is to be longer than the lock file.
+        const ConfigValues values{{"global/autoupd", 9},
+                                  {"global/htmlfile", QString(keys > 0 ? 8 : 800, 'x')}};
+        const QByteArray seen = saveInChild(
+            values, folder, file,
+            [kind, target, filler](ConfigSaveStep step) {
+                if (step == ConfigSaveStep::Writing && kind == "full") {
+                    // Another writer takes all but the page of the save's lock, which the settings
+                    // class's lock takes again: no room is left for the new file.
+                    const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT, 0600);
+                    const QByteArray block(4096, 'x');
+                    off_t size = 0;
+                    while (::write(fd, block.constData(), size_t(block.size())) == block.size())
+                        size += block.size();
+                    if (::ftruncate(fd, size) != 0)
+                        _exit(5);
+                    ::close(fd);
+                } else if (step == ConfigSaveStep::Writing) {
+                    limitFileSize(QFileInfo(target).size() > 0 ? QFileInfo(target).size() / 2 : 200);
+                } else if (step == ConfigSaveStep::Written && kind == "lifted") {
+                    limitFileSize(RLIM_INFINITY);
+                }
+            },
+            before);
+        QVERIFY2(seen.count('|') == 2, seen.constData());
+        const QList<QByteArray> parts = seen.split('|');
+        QCOMPARE(QString::fromUtf8(parts[0]), "Файл настроек не записан: " + native(file) + ": " + cause);
+        QCOMPARE(QByteArray::fromBase64(parts[1]), bytes);
+        QStringList beside = QString::fromUtf8(parts[2]).split(',', Qt::SkipEmptyParts);
+        beside.removeAll("filler");
+        QCOMPARE(beside, kind == "link" ? QStringList({"elsewhere", "Perimonitor.ini"})
+                         : keys > 0     ? QStringList{"Perimonitor.ini"}
+                                        : QStringList());
+        if (kind == "link") {
+            QVERIFY(QFileInfo(file).isSymLink());
+            QCOMPARE(readFileBytes(target), bytes);
+            QCOMPARE(entries(dir.filePath("elsewhere")), QStringList{"settings.ini"});
+        }
+    }
+
+    // What a save killed before it showed its new file whole leaves, the old file under a second
+    // name, is put right by the next save in the lock's turn once the killed process has ended:
+    // the name dropped when the file that stands is whole or is the old file itself, the old
+    // file put back when the file is cut short. A second name of a process that still runs or of
+    // another machine, and any other name beside the file, stay.
+    void killedSaveLeftItsOldFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("stays");
+        // clang-format off
+        QTest::newRow("killed before the rename") << "same file" << false;
+        QTest::newRow("killed with the new file empty") << "empty" << false;
+        QTest::newRow("killed with the new file cut in a line") << "cut" << false;
+        QTest::newRow("killed with the new file whole") << "whole" << false;
+        QTest::newRow("a process that still runs") << "running" << true;
+        QTest::newRow("another machine") << "machine" << true;
+        // clang-format on
+    }
+    void killedSaveLeftItsOldFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, stays);
+        const QByteArray old = keysFile(20);
+        QByteArray now = old;
+        if (kind == "empty")
+            now.clear();
+        else if (kind == "cut")
+            now = old.left(old.size() - 5);
+        else if (kind == "whole")
+            now = old + "newkey=1\r\n";
+        const qint64 pid = kind == "running" ? qint64(getpid()) : qint64(endedProcess());
+        const QString kept = dir.filePath(
+            keptName(pid, kind == "machine" ? "00000000" : ReportFiles::thisMachine()));
+        QVERIFY(writeFileBytes(kept, old));
+        if (kind == "same file")
+            QVERIFY(::link(QFile::encodeName(kept).constData(), QFile::encodeName(ini()).constData()) == 0);
+        else
+            QVERIFY(writeFileBytes(ini(), now));
+        const QStringList usersOwn{"Perimonitor.ini.backup", "Perimonitor.ini.kept", keptName(pid) + ".old"};
+        for (const QString &name : usersOwn)
+            QVERIFY(writeFileBytes(dir.filePath(name), "mine"));
+
+        const QByteArray seen = saveInChild({{"global/autoupd", 9}}, dir.path(), ini(),
+                                            [](ConfigSaveStep) {});
+        QVERIFY2(seen.count('|') == 2, seen.constData());
+        QCOMPARE(seen.left(seen.indexOf('|')), QByteArray());
+        QSettings back(ini(), QSettings::IniFormat);
+        back.setIniCodec(fileCodec);
+        QCOMPARE(back.value("global/autoupd").toInt(), 9);
+        // Cut short and left, the file would lack the last key or its value's end.
+        QCOMPARE(back.value("global/key19").toString(), QStringLiteral("значение 19"));
+        QCOMPARE(back.contains("global/newkey"), kind == "whole");
+        QCOMPARE(QFileInfo::exists(kept), stays);
+        if (stays)
+            QCOMPARE(readFileBytes(kept), old);
+        for (const QString &name : usersOwn)
+            QCOMPARE(readFileBytes(dir.filePath(name)), QByteArray("mine"));
+    }
+
+    // A lock left empty (its holder killed before it wrote its id) holds every save for the lock
+    // class's stale time; the save that gives up says so.
+    void emptyLockNamesNoHolder()
+    {
+        const QByteArray bytes = "[global]\nautoupd=7\n";
+        QVERIFY(writeFileBytes(ini(), bytes));
+        QVERIFY(writeFileBytes(lock(), QByteArray()));
+        ConfigSave save(ini(), ConfigFileState::Readable);
+        QCOMPARE(save.write({{"global/autoupd", 9}}),
+                 "Файл настроек не записан: " + native(ini()) + ": блокировка " + native(lock())
+                     + " не получена за 3 с: в ней не назван владелец; она считается устаревшей через 30 с "
+                       "после своего времени");
+        QCOMPARE(readFileBytes(ini()), bytes);
+    }
+
+    // What the save decides from the file it read (the fit of every kept key) holds only when it
+    // could read it: a file whose right to read was taken away after the look, and given back
+    // before the write, is not written over with a key the save never saw; the save says why.
+    void unreadableInTheTurn()
+    {
+        const QByteArray bytes = "[database]\r\nuser=\\x4e2d\\x6587\r\n[global]\r\nautoupd=7\r\n";
+        QVERIFY(writeFileBytes(ini(), bytes));
+        QVERIFY(setMode(dir.path(), 0777));
+        // The ordinary user's own file, whose mode that user may change.
+        QCOMPARE(::chown(QFile::encodeName(ini()).constData(), 65534, 65534), 0);
+        const QString file = ini();
+        const QByteArray seen = runAsOrdinaryUser(
+            dir.path(),
+            [file] {
+                configSaveHook = [](ConfigSaveStep step, const QString &written) {
+                    if (step == ConfigSaveStep::Looked || step == ConfigSaveStep::Writing)
+                        ::chmod(QFile::encodeName(written).constData(),
+                                step == ConfigSaveStep::Looked ? 0222 : 0644);
+                };
+                ConfigSave save(file, ConfigFileState::Readable);
+                return save.write({{"global/autoupd", 9}}).toUtf8();
+            },
+            10000);
+        if (seen == "unreachable")
+            QSKIP("the ordinary user cannot reach the temporary folder");
+        QVERIFY(setMode(ini(), 0644));
+        QCOMPARE(QString::fromUtf8(seen),
+                 "Файл настроек не записан: " + native(ini()) + ": Permission denied");
+        QCOMPARE(readFileBytes(ini()), bytes);
+    }
+
+    // A save refused for what the file was at start reads every key as its default: the values
+    // the file holds now were never the session's.
+    void refusedSaveReadsDefaults()
+    {
+        QVERIFY(
+            writeFileBytes(ini(), cp1251()->fromUnicode(QStringLiteral("[database]\r\nuser=оператор\r\n"))));
+        ConfigSave missing(dir.filePath("none.ini"), ConfigFileState::Missing);
+        ConfigSave save(ini(), ConfigFileState::NotText);
+        QVERIFY(!save.refusal().isEmpty());
+        QCOMPARE(save.fileText(SettingKey::User), missing.fileText(SettingKey::User));
+        QVERIFY(save.fileText(SettingKey::User) != QStringLiteral("оператор"));
+    }
+
+    // Every key of the new file is checked to fit windows-1251, whatever the file's kind: the
+    // settings class's escapes bring any character into a windows-1251 file, and a lone
+    // surrogate passes the codec's own check but does not come back. A byte array is written
+    // as escaped ASCII and never stands in the way.
+    void keptKeysFitWhateverTheKind_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("unfit");
+        // clang-format off
+        QTest::newRow("escapes in a windows-1251 file") << QByteArray("[database]\r\nuser=\\x4e2d\\x6587\r\n") << "database/user";
+        QTest::newRow("a lone surrogate") << QByteArray("[database]\r\nuser=a\\xd800\r\n") << "database/user";
+        QTest::newRow("a byte array in a UTF-8 file") << QByteArray("\xEF\xBB\xBF[database]\r\nkey=@ByteArray(\\xe9)\r\nuser=") + QStringLiteral("оператор").toUtf8() + "\r\n" << "";
+        QTest::newRow("a byte array in a windows-1251 file") << QByteArray("[database]\r\nkey=@ByteArray(\\xe9\\0)\r\n") << "";
+        // clang-format on
+    }
+    void keptKeysFitWhateverTheKind()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, unfit);
+        QVERIFY(writeFileBytes(ini(), bytes));
+        ConfigSave save(ini(), ConfigFileState::Readable);
+        const QString warning = save.write({{"global/autoupd", 9}});
+        if (!unfit.isEmpty()) {
+            QCOMPARE(warning, configSessionOnlyText(ini(), ConfigKeptReason::NotEncodable, unfit));
+            QCOMPARE(readFileBytes(ini()), bytes);
+            return;
+        }
+        QCOMPARE(warning, QString());
+        const QByteArray written = readFileBytes(ini());
+        QVERIFY2(written.contains("key=@ByteArray(\\xe9"), written.constData());
+        QVERIFY(written.contains("autoupd=9\n"));
     }
 };
 

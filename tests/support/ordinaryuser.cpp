@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-QByteArray runAsOrdinaryUser(const QString &folder, const std::function<QByteArray()> &run, int timeoutMs)
+QByteArray runInChild(const std::function<QByteArray()> &run, int timeoutMs)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -20,9 +20,7 @@ QByteArray runAsOrdinaryUser(const QString &folder, const std::function<QByteArr
         return "no fork";
     if (child == 0) {
         ::close(fds[0]);
-        QByteArray out = "setuid failed";
-        if (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0))
-            out = access(QFile::encodeName(folder).constData(), X_OK) == 0 ? run() : "unreachable";
+        const QByteArray out = run();
         const ssize_t written = ::write(fds[1], out.constData(), size_t(out.size()));
         _exit(written == out.size() ? 0 : 1);
     }
@@ -55,5 +53,16 @@ QByteArray runAsOrdinaryUser(const QString &folder, const std::function<QByteArr
     if (timedOut)
         return "timed out";
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seen : "child failed: " + seen;
+}
+
+QByteArray runAsOrdinaryUser(const QString &folder, const std::function<QByteArray()> &run, int timeoutMs)
+{
+    return runInChild(
+        [&folder, &run]() -> QByteArray {
+            if (geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0))
+                return access(QFile::encodeName(folder).constData(), X_OK) == 0 ? run() : "unreachable";
+            return "setuid failed";
+        },
+        timeoutMs);
 }
 #endif

@@ -9,6 +9,9 @@
 #include <functional>
 
 #ifdef Q_OS_UNIX
+// What run gives in a forked child as this user: "timed out" when the child gave no answer
+// within timeoutMs (it is then killed), "child failed: …" when it did not end well.
+QByteArray runInChild(const std::function<QByteArray()> &run, int timeoutMs);
 // What run gives in a forked child, as nobody when this process is root (as this user
 // otherwise); "unreachable" when that user cannot reach folder, "timed out" when the child gave
 // no answer within timeoutMs (it is then killed), "child failed: …" when it did not end well.
