@@ -58,6 +58,51 @@ class TestMainConfig : public QObject
         const int before = passwordStoreTimeoutMs;
     };
 
+    // Runs the current row again in a new copy of this test program with the environment
+    // variables set; empty when it passed there, else what went wrong and its output.
+    static QByteArray rowInChild(const QMap<QString, QString> &variables)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = variables.begin(); it != variables.end(); ++it)
+            environment.insert(it.key(), it.value());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        QString row = QString::fromLatin1(QTest::currentTestFunction());
+        if (QTest::currentDataTag())
+            row += ':' + QString::fromUtf8(QTest::currentDataTag());
+        child.start(QCoreApplication::applicationFilePath(), {row});
+        const bool ended = child.waitForFinished(20000);
+        if (!ended)
+            child.kill();
+        child.waitForFinished(5000);
+        const QByteArray output = child.readAll();
+        if (!ended)
+            return "the row hung; its output:\n" + output;
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0
+            || !output.contains("Totals: 3 passed, 0 failed"))
+            return output.isEmpty() ? QByteArray("the row failed without a word") : output;
+        return QByteArray();
+    }
+
+    // A later start of the program is a new process: within one, the settings class hands back
+    // what it read and saved of a path without reading the file again. So the row runs again in
+    // a copy of this test program, told which start it is and the first start's directory.
+    static int thisStart() { return qMax(1, qEnvironmentVariableIntValue("PM_START")); }
+    static QByteArray startAgain(const ProgramDir &pd, int start)
+    {
+        return rowInChild({{QStringLiteral("PM_START"), QString::number(start)},
+                           {QStringLiteral("PM_START_DIR"), pd.path()}});
+    }
+    // The program directory of this start: pd at the first, the first's (made current) later.
+    static QString startDir(const ProgramDir &pd)
+    {
+        if (thisStart() == 1)
+            return pd.path();
+        appDir = qEnvironmentVariable("PM_START_DIR");
+        return appDir;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -246,38 +291,41 @@ private slots:
     void cyrillicSurvives()
     {
         ProgramDir pd;
-        QVERIFY(pd.writeIni());
+        const QString dir = startDir(pd);
         const QString user = QStringLiteral("оператор");
-        const QString html = pd.path("отчёт/статистика.htm");
-        const QString log = pd.path("журнал работы.log");
-        {
-            std::unique_ptr<Mainu> w(new Mainu);
-            w->ui->logfile->setText(log);
-            w->mainSettings.user = user;
-            w->setHtmlFile(html);
-            w->writeDatabaseConfig(); // what the settings dialog's OK does
-        }                             // then the destructor's save
-        // The two files of the program directory are kept relative to it.
         const QString htmlName = QStringLiteral("отчёт/статистика.htm");
         const QString logName = QStringLiteral("журнал работы.log");
-        const QByteArray bytes = readFileBytes(pd.ini());
-        for (const QString &text : {user, htmlName, logName}) {
-            QVERIFY2(bytes.contains(cp1251->fromUnicode(text)), qPrintable(text));
-            QVERIFY(!bytes.contains(text.toUtf8()));
-        }
-        // A second dialog save and a new start keep them unchanged.
-        {
-            std::unique_ptr<Mainu> w(new Mainu);
-            QCOMPARE(w->mainSettings.user, user);
-            QCOMPARE(w->mainSettings.htmlFile, html);
-            QCOMPARE(w->ui->logfile->text(), logName);
-            w->writeDatabaseConfig();
+        const QString html = dir + htmlName;
+        const QString log = dir + logName;
+        if (thisStart() == 1) {
+            QVERIFY(pd.writeIni());
+            {
+                std::unique_ptr<Mainu> w(new Mainu);
+                w->ui->logfile->setText(log);
+                w->mainSettings.user = user;
+                w->setHtmlFile(html);
+                w->writeDatabaseConfig(); // what the settings dialog's OK does
+            }                             // then the destructor's save
+            // The two files of the program directory are kept relative to it.
+            const QByteArray bytes = readFileBytes(pd.ini());
+            for (const QString &text : {user, htmlName, logName}) {
+                QVERIFY2(bytes.contains(cp1251->fromUnicode(text)), qPrintable(text));
+                QVERIFY(!bytes.contains(text.toUtf8()));
+            }
+            // A second dialog save and a new start keep them unchanged.
+            for (int start = 2; start <= 3; ++start) {
+                const QByteArray failure = startAgain(pd, start);
+                QVERIFY2(failure.isEmpty(), failure.constData());
+            }
+            return;
         }
         std::unique_ptr<Mainu> w(new Mainu);
         QCOMPARE(w->mainSettings.user, user);
         QCOMPARE(w->mainSettings.htmlFile, html);
-        QCOMPARE(w->mainSettings.htmlBase, pd.path("отчёт/статистика"));
+        QCOMPARE(w->mainSettings.htmlBase, dir + QStringLiteral("отчёт/статистика"));
         QCOMPARE(w->ui->logfile->text(), logName);
+        if (thisStart() == 2)
+            w->writeDatabaseConfig();
         // The log went to the Cyrillic name, in the code page.
         QVERIFY(QFile::exists(log));
     }
@@ -455,22 +503,8 @@ private slots:
         // Should the save open the FIFO at its lock, it would wait for a writer for ever: the row
         // runs in a child process of its own, which is killed when it gives no answer in time.
         if (kind == "lock fifo" && !qEnvironmentVariableIsSet("PM_ROW_IN_CHILD")) {
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("PM_ROW_IN_CHILD", "1");
-            child.setProcessEnvironment(environment);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(
-                QCoreApplication::applicationFilePath(),
-                {QStringLiteral("settingsFileWarnings:") + QString::fromUtf8(QTest::currentDataTag())});
-            const bool ended = child.waitForFinished(20000);
-            if (!ended)
-                child.kill();
-            child.waitForFinished(5000);
-            const QByteArray output = child.readAll();
-            QVERIFY2(ended, ("the row hung; its output:\n" + output).constData());
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-            QVERIFY2(output.contains("Totals: 3 passed, 0 failed"), output.constData());
+            const QByteArray failure = rowInChild({{QStringLiteral("PM_ROW_IN_CHILD"), QStringLiteral("1")}});
+            QVERIFY2(failure.isEmpty(), failure.constData());
             return;
         }
         ProgramDir pd;
@@ -654,15 +688,21 @@ private slots:
         QFETCH(QString, odbc);
         QFETCH(QString, htmlfile);
         ProgramDir pd;
-        QVERIFY(writeFileBytes(pd.ini(), bytes));
-        const QByteArray line = bytes.mid(bytes.indexOf('=', bytes.indexOf('[')) + 1).split('\r').first();
-        for (int run = 0; run < 2; ++run) {
+        const QString dir = startDir(pd);
+        if (thisStart() == 1)
+            QVERIFY(writeFileBytes(pd.ini(), bytes));
+        {
             std::unique_ptr<Mainu> w(new Mainu);
             QCOMPARE(w->mainSettings.odbc, odbc);
-            QCOMPARE(w->mainSettings.htmlFile, pd.path(htmlfile));
+            QCOMPARE(w->mainSettings.htmlFile, dir + htmlfile);
             pressOk(w.get());
             QCOMPARE(logged(w.get(), "Файл настроек"), 0);
         }
+        if (thisStart() > 1)
+            return;
+        const QByteArray failure = startAgain(pd, 2);
+        QVERIFY2(failure.isEmpty(), failure.constData());
+        const QByteArray line = bytes.mid(bytes.indexOf('=', bytes.indexOf('[')) + 1).split('\r').first();
         QVERIFY2(readFileBytes(pd.ini()).contains("=" + line + "\n"), line.constData());
     }
 
@@ -1480,10 +1520,10 @@ private:
             {"autoupdunit", "updunit"}, {"period", "per"}, {"periodunit", "perunit"}, {"scale", "scale1"}};
         return names.value(key, key);
     }
-    static QString inDir(const ProgramDir &pd, const QVariant &value)
+    static QString inDir(const QString &dir, const QVariant &value)
     {
         const QString text = value.toString();
-        return text.startsWith('@') ? pd.path(text.mid(1)) : text;
+        return text.startsWith('@') ? dir + text.mid(1) : text;
     }
 
 private slots:
@@ -1500,7 +1540,7 @@ private slots:
             const QVariant fallback = settingDefault(table.at(i).id);
             const QString got = table.at(i).type == SettingType::Colour ? QColor(fallback.toString()).name()
                                                                         : fallback.toString();
-            QCOMPARE(got, inDir(pd, keyCases().at(i).byDefault));
+            QCOMPARE(got, inDir(pd.path(), keyCases().at(i).byDefault));
         }
     }
 
@@ -1519,23 +1559,27 @@ private slots:
             QSKIP("no credential store in this entry");
         QFETCH(int, row);
         const KeyCase &c = keyCases().at(row);
+        ProgramDir pd;
+        const QString dir = startDir(pd);
+        if (thisStart() > 1) {
+            std::unique_ptr<Mainu> w(new Mainu);
+            for (const KeyCase &k : keyCases())
+                QCOMPARE(shown(w.get(), k.key), inDir(dir, &k == &c ? k.other : k.byDefault));
+            return;
+        }
         const QString storeKey = databasePasswordKey("zrd", "zrd");
         QCOMPARE(storePassword(storeKey, QString()), PasswordStoreStatus::Ok);
-        ProgramDir pd;
         QVERIFY(QDir().mkpath(pd.path("rep")) && QDir().mkpath(pd.path("logs")));
         {
             std::unique_ptr<Mainu> w(new Mainu);
             for (const KeyCase &k : keyCases())
-                QCOMPARE(shown(w.get(), k.key), inDir(pd, k.byDefault));
-            put(w.get(), c.key, inDir(pd, c.other));
-            QCOMPARE(shown(w.get(), c.key), inDir(pd, c.other));
+                QCOMPARE(shown(w.get(), k.key), inDir(dir, k.byDefault));
+            put(w.get(), c.key, inDir(dir, c.other));
+            QCOMPARE(shown(w.get(), c.key), inDir(dir, c.other));
             w->writeDatabaseConfig();
         }
-        {
-            std::unique_ptr<Mainu> w(new Mainu);
-            for (const KeyCase &k : keyCases())
-                QCOMPARE(shown(w.get(), k.key), inDir(pd, &k == &c ? k.other : k.byDefault));
-        }
+        const QByteArray failure = startAgain(pd, 2);
+        QVERIFY2(failure.isEmpty(), failure.constData());
         // The key reached the disk under its own name.
         QVERIFY2(iniValue(pd.ini(), c.key) != "<missing>", c.key);
         storePassword(storeKey, QString());
