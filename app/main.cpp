@@ -21,9 +21,10 @@ int main(int argc, char *argv[])
     // A request to end the program (a shutdown, the end of the session bus, kill, Ctrl+C) closes
     // it as its window's close does: the event loop ends and the window's destruction saves the
     // settings. One heard before the loop runs (in a wait of the construction) ends it as soon
-    // as it would start. Once a request is taken, or the close has begun, a further one ends
-    // the program at once, as the signal's default does: whoever asks again will not wait for
-    // the close's waits or its warning box.
+    // as it would start. Once a request is heard (taken by the loop or not: a blocking call may
+    // hold the loop), or the close has begun, a further one ends the program at once, as the
+    // signal's default does: whoever asks again will not wait for the close's waits or its
+    // warning box.
     EndRequests endRequests;
     bool endRequested = false;
     QObject::connect(&endRequests, &EndRequests::requested, &app, [&endRequested, &endRequests] {

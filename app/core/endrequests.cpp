@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #ifndef Q_OS_WIN
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -15,12 +16,25 @@ namespace {
 int requestSockets[2] = {-1, -1};
 const int endSignals[] = {SIGTERM, SIGINT, SIGHUP};
 bool caught[3] = {false, false, false};
+// Set by the first request the handler hears. The event loop may never read it (its thread held
+// in a blocking call: a save stuck opening a FIFO, a hung network file system), so a further
+// request is not left to it.
+std::atomic<bool> requestHeard{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs a lock-free flag");
 
-// Runs in whatever thread the signal reaches: only a write, which is safe there. A full
-// socket drops the byte; a request is already waiting then.
+// Runs in whatever thread the signal reaches: only calls that are safe there. A full socket
+// drops the byte; a request is already waiting then.
 void onEndSignal(int number)
 {
     const int savedErrno = errno;
+    if (requestHeard.exchange(true)) {
+        // The signal's default: blocked while its handler runs, it ends the program as the
+        // handler returns.
+        ::signal(number, SIG_DFL);
+        ::raise(number);
+        errno = savedErrno;
+        return;
+    }
     const char byte = char(number);
     const ssize_t written = ::write(requestSockets[0], &byte, 1);
     (void)written;
@@ -38,6 +52,7 @@ EndRequests::EndRequests(QObject *parent) : QObject(parent)
     notifier = new QSocketNotifier(requestSockets[1], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &EndRequests::readRequests);
 
+    requestHeard = false;
     struct sigaction action = {};
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);

@@ -2,8 +2,9 @@
 // A request from outside to end the program (SIGTERM at the system's shutdown, or raised by the
 // desktop's bus library when the session bus ends; SIGINT, SIGHUP) as a Qt signal of the event
 // loop, so that the program can close as its window's close does. The handler only writes a
-// byte to a socket pair; a socket notifier on the other end reads it in the event loop. On a
-// system without these signals the object never signals.
+// byte to a socket pair; a socket notifier on the other end reads it in the event loop. A second
+// request ends the program in the handler, as that signal's default does, whether or not the
+// event loop has read the first. On a system without these signals the object never signals.
 
 #include <QObject>
 
