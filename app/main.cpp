@@ -4,6 +4,10 @@
 #include "mainu.h"
 #include "startup.h"
 
+#ifndef Q_OS_WIN
+#include <csignal>
+#endif
+
 #ifdef QT_STATIC
 // A shared Qt loads its ICO reader by itself; a static one needs it named here.
 #include <QtPlugin>
@@ -12,6 +16,12 @@ Q_IMPORT_PLUGIN(QICOPlugin)
 
 int main(int argc, char *argv[])
 {
+#ifndef Q_OS_WIN
+    // A write past the file size limit (ulimit -f) fails with EFBIG and is said, as any failed
+    // write of the settings, the log or the report is; SIGXFSZ's default would kill the program
+    // in the write instead, with nothing logged and the settings' lock left behind.
+    ::signal(SIGXFSZ, SIG_IGN);
+#endif
     // The icon resource lives in the application library and must be registered by the program.
     Q_INIT_RESOURCE(perimonitor);
 

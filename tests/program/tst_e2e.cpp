@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -19,6 +20,8 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 
 class TestEndToEnd : public QObject
 {
@@ -51,6 +54,30 @@ class TestEndToEnd : public QObject
         ~Disposition() { ::sigaction(number, &before, nullptr); }
         const int number;
         struct sigaction before = {};
+    };
+
+    // The program under a file size limit, with SIGXFSZ at its default action and not blocked
+    // whatever the test run does with it: only the program itself may keep a write past the
+    // limit from killing it. A child that cannot be set so ends before it runs the program.
+    class SizeLimitedProcess : public QProcess
+    {
+    public:
+        explicit SizeLimitedProcess(rlim_t bytes) : bytes(bytes) {}
+
+    protected:
+        void setupChildProcess() override
+        {
+            sigset_t fileSize;
+            sigemptyset(&fileSize);
+            sigaddset(&fileSize, SIGXFSZ);
+            const rlimit limit{bytes, bytes};
+            if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || ::sigprocmask(SIG_UNBLOCK, &fileSize, nullptr) != 0
+                || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(125);
+        }
+
+    private:
+        const rlim_t bytes;
     };
 
     static QStringList logLines(const QString &log)
@@ -458,6 +485,47 @@ private slots:
         QVERIFY(!log.contains("did not answer"));
         const QStringList lines = log.split('\n', Qt::SkipEmptyParts);
         QVERIFY2(unclosedLog(lines).isEmpty(), qPrintable(unclosedLog(lines)));
+    }
+
+    // A write past the file size limit (ulimit -f) fails and is said; it does not end the
+    // program. Here the close's save fails, for an ini that is bigger than the limit, while the
+    // log stays below it: the program closes as its window's close does, logs why the settings
+    // were not written and leaves the old file whole, and no lock of it behind.
+    void fileSizeLimitFailsTheSaveOnly()
+    {
+        OdbcTestEnv env;
+        QVERIFY2(env.isValid(), qPrintable(env.errorString()));
+        ProgramDir dir;
+        QVERIFY(dir.isValid());
+        QString program;
+        QVERIFY(copyProgram(dir, program));
+        const rlim_t limit = 8192;
+        QByteArray ini = "[global]\nautoupd=7\n[kept]\n";
+        for (int i = 0; ini.size() <= int(limit) + 4096; ++i)
+            ini += "key" + QByteArray::number(i) + "=value " + QByteArray::number(i) + "\n";
+        QVERIFY(writeFileBytes(dir.ini(), ini));
+        const Disposition term(SIGTERM, SIG_DFL);
+        SizeLimitedProcess proc(limit);
+        QVERIFY2(startProgram(proc, dir, program), "the program did not start");
+        const QString log = dir.path("Perimonitor.log");
+        QTest::qWait(500);
+        QCOMPARE(::kill(pid_t(proc.processId()), SIGTERM), 0);
+        QVERIFY2(proc.waitForFinished(30000), "the program did not end on the request");
+        // A crash's exit code is the signal's number (SIGXFSZ: the limit killed it).
+        QVERIFY2(proc.exitStatus() == QProcess::NormalExit,
+                 qPrintable(QStringLiteral("the program was killed by signal %1").arg(proc.exitCode())));
+        QCOMPARE(proc.exitCode(), 0);
+
+        const QStringList lines = QTextCodec::codecForName("windows-1251")
+                                      ->toUnicode(readFileBytes(log))
+                                      .split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(unclosedLog(lines).isEmpty(), qPrintable(unclosedLog(lines)));
+        QVERIFY(QFileInfo(log).size() < qint64(limit));
+        const QString said = QStringLiteral("Файл настроек не записан: ")
+                             + QDir::toNativeSeparators(dir.ini()) + QStringLiteral(": File too large#");
+        QVERIFY2(lines.filter(said).size() == 1, qPrintable(lines.join('\n')));
+        QCOMPARE(readFileBytes(dir.ini()), ini);
+        QVERIFY(!QFile::exists(dir.ini() + QStringLiteral(".lock")));
     }
 };
 
