@@ -202,10 +202,14 @@ bool wholeFile(const FileLines &lines, int keys)
 
 // The second name under which a save keeps the old file until the new one is shown whole: the
 // file's name, this machine and the process, "<file>.<machine>-<pid>.kept", in its folder.
+QString keptPrefix(const QString &fileName)
+{
+    return fileName + QLatin1Char('.') + ReportFiles::thisMachine() + QLatin1Char('-');
+}
+
 QString keptName(const QString &written, qint64 pid)
 {
-    return written + QLatin1Char('.') + ReportFiles::thisMachine() + QLatin1Char('-') + QString::number(pid)
-           + QStringLiteral(".kept");
+    return keptPrefix(written) + QString::number(pid) + QStringLiteral(".kept");
 }
 
 // Keeps the file written under a second name: a hard link, which needs no room for the data,
@@ -225,8 +229,8 @@ QString keepOldFile(const QString &written, const QString &kept)
     QFile copy(kept);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return copy.errorString();
-    // It may hold an older plain password: for the user alone, as the settings class's new file.
-    copy.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The old file's permissions (never more than them), so that put back it is as it was.
+    copy.setPermissions(QFileInfo(written).permissions());
     if (copy.write(bytes) != bytes.size() || !copy.flush()) {
         const QString failed = copy.errorString();
         copy.close();
@@ -242,15 +246,6 @@ QString keepOldFile(const QString &written, const QString &kept)
     return QString();
 }
 
-// Puts the old file back in place of what stands at written, or drops its second name when it
-// already stands there (the settings class did not get to its rename).
-bool putBack(const QString &kept, const QString &written)
-{
-    if (regularFileAt(kept) == regularFileAt(written))
-        return QFile::remove(kept);
-    return replaceFile(kept, written);
-}
-
 // A save killed before it showed its new file whole leaves the old file under its second name.
 // Once that save's process has ended (or it is this one's, whose saves run one at a time), the
 // second name is dropped when the file that stands is whole, and the old file is put back when
@@ -259,7 +254,7 @@ bool putBack(const QString &kept, const QString &written)
 void putRightKilledSaves(const QString &written)
 {
     const QFileInfo info(written);
-    const QString prefix = info.fileName() + QLatin1Char('.') + ReportFiles::thisMachine() + QLatin1Char('-');
+    const QString prefix = keptPrefix(info.fileName());
     static const QRegularExpression pidPart(QStringLiteral("^([1-9][0-9]{0,17})\\.kept$"));
     const QDir folder = info.dir();
     const qint64 self = QCoreApplication::applicationPid();
@@ -411,14 +406,22 @@ QString ConfigSave::write(const ConfigValues &values)
         cause = failed ? configWriteFailureCause(d->path) : QStringLiteral("новый файл записан не полностью");
     // Not written whole: the old file goes back, in the lock's turn where it can be had, so that
     // a whole file another copy has written since stays.
+    reachStep(ConfigSaveStep::Cut, written);
     QLockFile again(lockPath);
     takeLock(again, d->path, lockPath);
     const FileLines now = linesOf(written);
-    if (hadFile && wholeFile(now, keys) && now.identity != regularFileAt(kept))
-        QFile::remove(kept);
+    const FileIdentity old = regularFileAt(kept);
+    if (hadFile && (now.identity == old || (wholeFile(now, keys) && now.identity.valid)))
+        QFile::remove(kept); // the old file still stands, or another copy's whole file
     else if (hadFile)
-        putBack(kept, written);
+        replaceFile(kept, written);
     else if (now.identity == lines.identity && !wholeFile(now, keys))
         QFile::remove(written); // there was none: the cut new file goes
+    // What stands now, looked at after the steps: a rename or a removal may fail too.
+    const FileLines after = linesOf(written);
+    if (after.identity == lines.identity && !wholeFile(after, keys) && after.identity != old)
+        cause += QStringLiteral("; на месте файла остался неполный новый файл")
+                 + (hadFile ? QStringLiteral(", прежний сохранён как ") + QDir::toNativeSeparators(kept)
+                            : QString());
     return configNotWrittenText(d->path, cause);
 }

@@ -103,25 +103,25 @@ class TestConfigSave : public QObject
         waitpid(child, nullptr, 0);
         return child;
     }
-    // A save of values in a child process, with hook as the save's steps come; what it said,
+    // A save of values in a child process (as an ordinary user, when asked), with hook as the
+    // save's steps come; what it said,
     // after "|" the file's bytes as they stand then, after another "|" the names beside it.
     QByteArray saveInChild(const ConfigValues &values, const QString &folder, const QString &file,
                            const std::function<void(ConfigSaveStep)> &hook,
-                           const std::function<void()> &before = {})
+                           const std::function<void()> &before = {}, bool ordinaryUser = false)
     {
-        return runInChild(
-            [=] {
-                ::signal(SIGXFSZ, SIG_IGN);
-                if (before)
-                    before();
-                configSaveHook = [hook](ConfigSaveStep step, const QString &) { hook(step); };
-                ConfigSave save(file, ConfigFileState::Readable);
-                const QString warning = save.write(values);
-                configSaveHook = nullptr;
-                return warning.toUtf8() + '|' + readFileBytes(file).toBase64() + '|'
-                       + entries(folder).join(',').toUtf8();
-            },
-            20000);
+        const auto save = [=]() -> QByteArray {
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (before)
+                before();
+            configSaveHook = [hook](ConfigSaveStep step, const QString &) { hook(step); };
+            ConfigSave save(file, ConfigFileState::Readable);
+            const QString warning = save.write(values);
+            configSaveHook = nullptr;
+            return warning.toUtf8() + '|' + readFileBytes(file).toBase64() + '|'
+                   + entries(folder).join(',').toUtf8();
+        };
+        return ordinaryUser ? runAsOrdinaryUser(folder, save, 20000) : runInChild(save, 20000);
     }
     // A file size limit from now on in this process; the hard limit stays, so that it can be
     // lifted again.
@@ -648,6 +648,93 @@ private slots:
             QVERIFY(QFileInfo(file).isSymLink());
             QCOMPARE(readFileBytes(target), bytes);
             QCOMPARE(entries(dir.filePath("elsewhere")), QStringList{"settings.ini"});
+        }
+    }
+
+    // Once the new file is read back cut short: a whole file that another copy has put in place
+    // meanwhile stays; where the file system gives no hard link (here one refused for a set-ID
+    // file of another user) the old file was kept as a copy with its own permissions, and goes
+    // back; when the old file cannot be put back, the save says that the cut file stands and
+    // where the old one is.
+    void afterACutFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        // clang-format off
+        QTest::newRow("another copy's whole file since") << "another copy";
+        QTest::newRow("no hard link, the old file copied") << "copy";
+        QTest::newRow("the old file not put back") << "stuck";
+        // clang-format on
+    }
+    void afterACutFile()
+    {
+        QFETCH(QString, kind);
+        const QString folder = dir.filePath("own");
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(setMode(dir.path(), 0755));
+        QVERIFY(setMode(folder, 0777));
+        const QString file = folder + "/Perimonitor.ini";
+        const QByteArray old = keysFile(60);
+        const QByteArray other = old + "other=1\r\n";
+        QVERIFY(writeFileBytes(file, old));
+        const bool ordinaryUser = kind != "another copy";
+        if (kind == "copy") {
+            if (readFileBytes("/proc/sys/fs/protected_hardlinks").trimmed() != "1")
+                QSKIP("the system gives hard links of any file");
+            QVERIFY(setMode(file, 04666));
+        } else if (kind == "stuck") {
+            const QByteArray name = QFile::encodeName(folder);
+            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+            QCOMPARE(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+        }
+        const QByteArray seen = saveInChild(
+            {{"global/autoupd", 9}}, folder, file,
+            [kind, file, folder, other](ConfigSaveStep step) {
+                if (step == ConfigSaveStep::Writing)
+                    limitFileSize(QFileInfo(file).size() / 2);
+                if (step == ConfigSaveStep::Written && kind == "stuck")
+                    ::chmod(QFile::encodeName(folder).constData(), 0555);
+                if (step == ConfigSaveStep::Cut && kind == "another copy") {
+                    limitFileSize(RLIM_INFINITY);
+                    const QString next = folder + "/next";
+                    if (!writeFileBytes(next, other) || !QFile::rename(file, folder + "/gone")
+                        || !QFile::rename(next, file) || !QFile::remove(folder + "/gone"))
+                        _exit(6);
+                }
+            },
+            {}, ordinaryUser);
+        QVERIFY(setMode(folder, 0777));
+        if (seen == "unreachable")
+            QSKIP("the ordinary user cannot reach the temporary folder");
+        QVERIFY2(seen.count('|') == 2, seen.constData());
+        const QList<QByteArray> parts = seen.split('|');
+        const QString warning = QString::fromUtf8(parts[0]);
+        const QByteArray standing = QByteArray::fromBase64(parts[1]);
+        const QStringList beside = QString::fromUtf8(parts[2]).split(',', Qt::SkipEmptyParts);
+        const QString notWritten = "Файл настроек не записан: " + native(file) + ": ";
+        if (kind == "stuck") {
+            // The second name of the child that saved: the one name beside the file.
+            QCOMPARE(beside.size(), 2);
+            const QString keptFile = beside.filter(".kept").value(0);
+            QVERIFY2(
+                QRegularExpression("^Perimonitor\\.ini\\." + ReportFiles::thisMachine() + "-[0-9]+\\.kept$")
+                    .match(keptFile)
+                    .hasMatch(),
+                qPrintable(keptFile));
+            QCOMPARE(warning, notWritten
+                                  + "новый файл записан не полностью; на месте файла остался неполный новый "
+                                    "файл, прежний сохранён как "
+                                  + native(folder + '/' + keptFile));
+            QCOMPARE(standing.size(), old.size() / 2); // cut at the limit
+            QCOMPARE(readFileBytes(folder + '/' + keptFile), old);
+            return;
+        }
+        QCOMPARE(warning, notWritten + "File too large");
+        QCOMPARE(standing, kind == "copy" ? old : other);
+        QCOMPARE(beside, QStringList{"Perimonitor.ini"});
+        if (kind == "copy") {
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 07777), 0666);
         }
     }
 
